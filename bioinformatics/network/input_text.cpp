@@ -1,0 +1,26 @@
+#include "network/input_text.hpp"
+
+#include <fstream>
+
+bool read_whole_file(const std::string& path, std::string& text) {
+  text.clear();
+  std::ifstream in(path, std::ios::in | std::ios::binary);
+  if (!in.good()) return false;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  return !in.bad();
+}
+
+bool field_reader::next(char delim, std::string& field) {
+  const std::size_t end = text_.find(delim, pos_);
+  if (end == std::string_view::npos) {
+    field.assign(text_.substr(pos_));
+    pos_ = text_.size();
+    met_end_ = true;
+    return false;
+  }
+  field.assign(text_.substr(pos_, end - pos_));
+  pos_ = end + 1;
+  return true;
+}

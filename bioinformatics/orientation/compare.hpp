@@ -1,0 +1,14 @@
+// Solves the program and applies the solved directions of the test interactions.
+#pragma once
+
+#include <stdexcept>
+
+#include "network/globals.hpp"
+
+// Thrown by compare after "Failed to optimize LP" has been printed: the run
+// ends with a failure status and writes no solution graph.
+struct solve_failed : std::runtime_error {
+  solve_failed() : std::runtime_error("Failed to optimize LP") {}
+};
+
+int compare(IloCplex cplex, IloModel model, int gap);

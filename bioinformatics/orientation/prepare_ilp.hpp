@@ -1,0 +1,7 @@
+// Completes the integer program: the reversed work copy, the arcs on shortest
+// knockout paths, the reachability rows, the pair variables and the objective.
+#pragma once
+
+#include "network/globals.hpp"
+
+bool prepare_ilp(IloModel model, bool allow_one_edge_path, IsoMap isoMap);

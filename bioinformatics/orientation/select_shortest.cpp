@@ -1,0 +1,146 @@
+// Shortest-path arc selection.
+//
+// For a source s and a target t at distance L = d(t) > 0, the arc u->w of
+// bi_graph is selected when
+//   d(u) + 1 + comp_d(w) = L,  u is s or d(u) > 0,  w is t or comp_d(w) > 0,
+// d being the distances from s and comp_d the distances to t, which a
+// breadth-first search of the reversed work copy comp_graph from t gives.
+//
+// comp_graph never changes after the reversal, so the distances to a target
+// are the same for every entry that names it: the entries of a source are
+// grouped by target, each distinct target is searched once and its arcs are
+// counted once per entry.
+//
+// The search from t follows only the arcs of comp_graph that reverse an arc
+// u->w with u the source or reached from it and d(w) = d(u) + 1. What it
+// reaches is exactly the set of vertices on shortest paths from s to t; the
+// distance it records for such a vertex w is L - d(w), its full distance to
+// t; and the head of every arc that passes the test above is one of these
+// vertices. Testing the in-arcs of the vertices reached therefore flags and
+// counts the same arcs as a search of the whole of comp_graph followed by a
+// pass over every arc, at the cost of the shortest-path region alone.
+
+#include "orientation/select_shortest.hpp"
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/graph/breadth_first_search.hpp>
+#include <boost/graph/filtered_graph.hpp>
+#include <boost/graph/visitors.hpp>
+#include <boost/property_map/property_map.hpp>
+
+namespace {
+
+// Keeps the arc of comp_graph that reverses the arc u->w of bi_graph when u
+// is the source or reached from it and w lies one arc further from it.
+struct on_shortest_paths_from_source {
+  const search_graph* comp = nullptr;
+  const std::vector<int>* d = nullptr;
+  search_vertex pair_source = 0;
+
+  bool operator()(const search_edge& e) const {
+    search_vertex u = target(e, *comp);
+    search_vertex w = source(e, *comp);
+    int distance_u = (*d)[u];
+    return (u == pair_source || distance_u > 0) && (*d)[w] == distance_u + 1;
+  }
+};
+
+// Lists the vertices that a search discovers.
+struct record_discovered {
+  typedef boost::on_discover_vertex event_filter;
+  std::vector<search_vertex>* discovered;
+
+  template <class Vertex, class Graph>
+  void operator()(Vertex v, const Graph&) {
+    discovered->push_back(v);
+  }
+};
+
+// Labels the k-th arc of comp_graph with the k-th arc of bi_graph, which it
+// reverses (the reversal adds them in that order).
+std::vector<edge_descriptor> reversed_arcs() {
+  std::vector<edge_descriptor> labels = arcs_in_edge_list_order(bi_graph);
+  edge_iterator e, e_end;
+  std::size_t k = 0;
+  for (boost::tie(e, e_end) = edges(comp_graph); e != e_end; ++e, ++k) {
+    if (k == labels.size() ||
+        get(vertex_comp_myindex_map, source(*e, comp_graph)) !=
+            get(vertex_myindex_map, target(labels[k], bi_graph)) ||
+        get(vertex_comp_myindex_map, target(*e, comp_graph)) !=
+            get(vertex_myindex_map, source(labels[k], bi_graph)))
+      throw std::logic_error("comp_graph is not the reverse of bi_graph");
+  }
+  if (k != labels.size()) throw std::logic_error("comp_graph is not the reverse of bi_graph");
+  return labels;
+}
+
+}  // namespace
+
+shortest_arc_selection::shortest_arc_selection(IsoMap isoMap)
+    : isoMap_(isoMap),
+      comp_search_(make_search_graph(comp_graph, reversed_arcs())),
+      comp_d_(num_vertices(comp_graph), 0) {}
+
+const std::vector<edge_descriptor>& shortest_arc_selection::select(
+    vertex_descriptor pair_source, const std::vector<int>& d, targets& s_targets,
+    targets& s_targets_copy) {
+  flagged_.clear();
+  // Entries per distinct reached target; the order of the targets changes no
+  // result (the flags form a union, the counters a sum).
+  std::map<int, std::pair<vertex_descriptor, int>> entries_by_target;
+  while (!s_targets.empty()) {
+    vertex_descriptor curr_target_in_bi_graph = s_targets.back();
+    s_targets_copy.push_back(curr_target_in_bi_graph);
+    s_targets.pop_back();
+    int target_index = get(vertex_myindex_map, curr_target_in_bi_graph);
+    if (d[target_index] <= 0) continue;  // the source itself, or not reached
+    auto& entry = entries_by_target[target_index];
+    entry.first = curr_target_in_bi_graph;
+    ++entry.second;
+  }
+  for (const auto& target_entries : entries_by_target)
+    select_target(pair_source, d, target_entries.second.first, target_entries.second.second);
+  return flagged_;
+}
+
+void shortest_arc_selection::select_target(vertex_descriptor pair_source, const std::vector<int>& d,
+                                           vertex_descriptor curr_target_in_bi_graph, int entries) {
+  const search_vertex source_index = get(vertex_myindex_map, pair_source);
+  const search_vertex curr_target = get(vertex_comp_myindex_map, get(isoMap_, curr_target_in_bi_graph));
+
+  boost::filtered_graph<search_graph, on_shortest_paths_from_source> toward_source(
+      comp_search_, on_shortest_paths_from_source{&comp_search_, &d, source_index});
+  auto comp_distances = boost::make_iterator_property_map(
+      comp_d_.begin(), get(boost::vertex_index, comp_search_));
+  searched_.clear();
+  breadth_first_search(toward_source, curr_target,
+                       boost::visitor(boost::make_bfs_visitor(std::make_pair(
+                           boost::record_distances(comp_distances, boost::on_tree_edge()),
+                           record_discovered{&searched_}))));
+
+  const int minimum_distance_per_pair = comp_d_[source_index];
+  for (search_vertex edge_target : searched_) {
+    const int distance_from_target = comp_d_[edge_target];
+    // The arcs of comp_graph out of the head are the arcs of bi_graph into it.
+    boost::graph_traits<search_graph>::out_edge_iterator e, e_end;
+    for (boost::tie(e, e_end) = out_edges(edge_target, comp_search_); e != e_end; ++e) {
+      search_vertex edge_source = target(*e, comp_search_);
+      const int distance_from_source = d[edge_source];
+      const int excess = distance_from_source + distance_from_target + 1 - minimum_distance_per_pair;
+      if (std::fabs(static_cast<double>(excess)) < 0.0001 &&
+          (edge_source == source_index || distance_from_source > 0) &&
+          (edge_target == curr_target || distance_from_target > 0)) {
+        const edge_descriptor arc = comp_search_[*e];
+        if (!get(in_shortest_map, arc)) flagged_.push_back(arc);
+        put(in_shortest_map, arc, true);
+        put(shortest_paths_counter_map, arc, get(shortest_paths_counter_map, arc) + entries);
+        put(ilp_improve_map, arc, true);
+      }
+    }
+  }
+  for (search_vertex x : searched_) comp_d_[x] = 0;
+}

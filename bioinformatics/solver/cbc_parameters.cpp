@@ -1,0 +1,76 @@
+// Generic parameter -> CBC (CbcMain1 options and Osi hints):
+//
+//   parameter  value  meaning                     CBC setting
+//   ---------  -----  --------------------------  ---------------------------------------------
+//   EpGap      g      relative optimality gap     -ratioGap g (0: search until optimality is proven)
+//   VarSel     3      strong branching            -strongBranching 5 -trustPseudoCosts 1000000
+//                                                 (strong branching at every node, never trusting
+//                                                 pseudo costs instead)
+//              other                              CBC default (strong branching until pseudo
+//                                                 costs are trusted)
+//   DiveType   3      guided dive                 -DivingGuided on
+//              other                              CBC default
+//   RootAlg    1, 3   primal / network simplex    hint OsiDoDualInInitial = false (OsiHintDo): Clp's
+//                                                 primal simplex solves the first relaxation
+//              2      dual simplex                hint OsiDoDualInInitial = true (OsiHintDo)
+//              other                              CBC default (Clp picks its method)
+//   WorkMem    any    working memory limit        none: CBC has no equivalent, its default holds
+//
+// Threads: none (see the measurements in the solver's notes: CBC's threads
+// made no solve faster here and only the deterministic mode keeps results
+// repeatable).
+#include "solver/cbc_parameters.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include <OsiSolverInterface.hpp>
+
+namespace mip {
+namespace {
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> cbc_arguments(const Parameters& parameters) {
+  std::vector<std::string> arguments;
+  if (parameters.gap_set) arguments.insert(arguments.end(), {"-ratioGap", number(parameters.ep_gap)});
+  if (parameters.var_sel == 3) {
+    arguments.insert(arguments.end(), {"-strongBranching", "5", "-trustPseudoCosts", "1000000"});
+  }
+  if (parameters.dive_type == 3) arguments.insert(arguments.end(), {"-DivingGuided", "on"});
+  arguments.insert(arguments.end(), {"-solve", "-quit"});
+  return arguments;
+}
+
+void prepare_solver(const Parameters& parameters, OsiSolverInterface& solver) {
+  if (parameters.root_alg == 1 || parameters.root_alg == 3) {
+    solver.setHintParam(OsiDoDualInInitial, false, OsiHintDo);
+  } else if (parameters.root_alg == 2) {
+    solver.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
+  }
+}
+
+std::vector<int> cbc_priorities(const std::vector<double>& given, const std::vector<bool>& has) {
+  std::vector<double> levels;
+  for (std::size_t j = 0; j < given.size(); ++j) {
+    if (has[j]) levels.push_back(given[j]);
+  }
+  std::sort(levels.begin(), levels.end(), std::greater<>());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  std::vector<int> ranks(given.size(), static_cast<int>(levels.size()) + 1);
+  for (std::size_t j = 0; j < given.size(); ++j) {
+    if (!has[j]) continue;
+    auto at = std::lower_bound(levels.begin(), levels.end(), given[j], std::greater<>());
+    ranks[j] = static_cast<int>(at - levels.begin()) + 1;
+  }
+  return ranks;
+}
+
+}  // namespace mip

@@ -1,0 +1,469 @@
+// IloCplex: solves the model in-process with CBC's own driver (CbcMain0 and
+// CbcMain1 on a CbcModel over Clp), so preprocessing, cut generators and
+// heuristics run as in the cbc program.
+#include "solver/cbc_solver.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <CbcEventHandler.hpp>
+#include <CbcModel.hpp>
+#include <CbcSOS.hpp>
+#include <CbcSolver.hpp>
+#include <ClpEventHandler.hpp>
+#include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include "solver/lp_writer.hpp"
+
+namespace mip {
+namespace {
+
+// Counts the simplex iterations of each kind until the first relaxation is
+// solved, so the log shows which algorithm solved it.
+struct RootTrace {
+  bool active = true;
+  long primal = 0;
+  long dual = 0;
+};
+
+class RootIterations : public ClpEventHandler {
+ public:
+  explicit RootIterations(RootTrace* trace) : trace_(trace) {}
+  using ClpEventHandler::event;
+  int event(Event which) override {
+    if (which == endOfIteration && trace_->active && model_ != nullptr) {
+      ++(model_->algorithm() > 0 ? trace_->primal : trace_->dual);
+    }
+    return -1;
+  }
+  ClpEventHandler* clone() const override { return new RootIterations(*this); }
+
+ private:
+  RootTrace* trace_;
+};
+
+// What the CbcMain1 callback needs; the callback is a plain function, so it
+// reaches the running solve through this pointer.
+struct BranchingPlan {
+  std::vector<int> rank;  // CBC priority of each model column; empty: none given
+  int last = 0;           // priority of columns without one
+  std::vector<int>* seen = nullptr;
+  RootTrace* root = nullptr;
+  std::chrono::steady_clock::time_point start;
+};
+thread_local BranchingPlan* running_plan = nullptr;
+
+// Column of the original model behind a column of a (preprocessed) model,
+// -1 for a column preprocessing added.
+int original_column(const CbcModel& model, int column, int columns) {
+  const int* original = model.originalColumns();
+  const int mapped = original != nullptr ? original[column] : column;
+  return mapped >= 0 && mapped < columns ? mapped : -1;
+}
+
+// After preprocessing, just before branch and bound: CbcMain1 rebuilds the
+// branching objects for the preprocessed columns with default priorities,
+// so the given ones are put on them here.
+void set_priorities(CbcModel& model, const BranchingPlan& plan) {
+  if (model.numberObjects() == 0) model.findIntegers(false);
+  const int columns = static_cast<int>(plan.rank.size());
+  auto priority_of = [&](int column) {
+    const int original = original_column(model, column, columns);
+    return original < 0 ? plan.last : plan.rank[static_cast<std::size_t>(original)];
+  };
+  for (int i = 0; i < model.numberObjects(); ++i) {
+    OsiObject* object = model.modifiableObject(i);
+    if (auto* set = dynamic_cast<CbcSOS*>(object)) {
+      // A set is decided as early as its most urgent member.
+      int best = plan.last;
+      for (int k = 0; k < set->numberMembers(); ++k) best = std::min(best, priority_of(set->members()[k]));
+      set->setPriority(best);
+    } else if (object->columnNumber() >= 0) {
+      object->setPriority(priority_of(object->columnNumber()));
+    }
+  }
+}
+
+// After branch and bound: the priorities the search had, by model column.
+void record_priorities(const CbcModel& model, std::vector<int>& seen) {
+  const int columns = static_cast<int>(seen.size());
+  for (int i = 0; i < model.numberObjects(); ++i) {
+    const OsiObject* object = model.object(i);
+    if (object->columnNumber() < 0) continue;
+    const int original = original_column(model, object->columnNumber(), columns);
+    if (original >= 0) seen[static_cast<std::size_t>(original)] = object->priority();
+  }
+}
+
+void report_root(RootTrace& root, std::chrono::steady_clock::time_point start) {
+  if (!root.active) return;
+  root.active = false;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("Root relaxation: %ld primal and %ld dual simplex iterations, %.2f s\n", root.primal, root.dual,
+              seconds);
+}
+
+int on_stage(CbcModel* model, int where) {
+  BranchingPlan* plan = running_plan;
+  if (plan == nullptr || model == nullptr) return 0;
+  if (where == 1 && plan->root != nullptr) report_root(*plan->root, plan->start);
+  if (where == 3 && !plan->rank.empty()) set_priorities(*model, *plan);
+  if (where == 4 && plan->seen != nullptr) record_priorities(*model, *plan->seen);
+  return 0;
+}
+
+// What the search has reached, for the progress lines; written by the
+// solving thread, read by the log thread.
+struct Progress {
+  std::atomic<long> nodes{-1};
+  std::atomic<double> best{std::nan("")};
+  std::atomic<double> bound{std::nan("")};
+};
+
+// Keeps Progress up to date from CBC's events during branch and bound.
+class ProgressEvents : public CbcEventHandler {
+ public:
+  explicit ProgressEvents(Progress* progress) : progress_(progress) {}
+  using CbcEventHandler::event;
+  CbcAction event(CbcEvent which) override {
+    if (model_ != nullptr && (which == node || which == treeStatus || which == solution)) {
+      progress_->nodes.store(model_->getNodeCount());
+      if (model_->bestSolution() != nullptr) progress_->best.store(model_->getObjValue());
+      progress_->bound.store(model_->getBestPossibleObjValue());
+    }
+    return noAction;
+  }
+  CbcEventHandler* clone() const override { return new ProgressEvents(*this); }
+
+ private:
+  Progress* progress_;
+};
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// CBC logs with printf and cout as well as through its message handlers,
+// while standard output belongs to the program's own lines. During the
+// solve, file descriptor 1 is a pipe that a log thread copies to standard
+// error line by line, flushing CBC's buffered output every second; when CBC
+// has been quiet for a while the thread adds a progress line of its own.
+class SolveLog {
+ public:
+  explicit SolveLog(const Progress& progress) : progress_(progress), start_(Clock::now()) {
+    std::cout.flush();
+    std::fflush(stdout);
+    saved_stdout_ = ::dup(1);
+    int ends[2];
+    if (saved_stdout_ < 0 || ::pipe(ends) != 0) {
+      if (saved_stdout_ >= 0) ::dup2(2, 1);
+      return;
+    }
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    ::dup2(ends[1], 1);
+    ::close(ends[1]);
+    read_end_ = ends[0];
+    thread_ = std::thread([this] { pump(); });
+  }
+
+  ~SolveLog() {
+    std::cout.flush();
+    std::fflush(stdout);
+    if (saved_stdout_ >= 0) {
+      ::dup2(saved_stdout_, 1);  // closes the pipe's last write end: the pump sees its end
+      ::close(saved_stdout_);
+    }
+    if (thread_.joinable()) thread_.join();
+    if (read_end_ >= 0) ::close(read_end_);
+  }
+
+  SolveLog(const SolveLog&) = delete;
+  SolveLog& operator=(const SolveLog&) = delete;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto quiet_limit = std::chrono::seconds(5);
+
+  void pump() {
+    std::string pending;
+    auto last_line = Clock::now();
+    for (bool open = true; open;) {
+      pollfd wait{read_end_, POLLIN, 0};
+      if (::poll(&wait, 1, 1000) > 0) open = drain(pending);
+      const auto end = pending.rfind('\n');
+      if (end != std::string::npos) {
+        write_all(2, pending.data(), end + 1);
+        pending.erase(0, end + 1);
+        last_line = Clock::now();
+      }
+      if (!open) break;
+      std::fflush(stdout);
+      if (pending.empty() && Clock::now() - last_line >= quiet_limit) {
+        const std::string line = progress_line();
+        write_all(2, line.data(), line.size());
+        last_line = Clock::now();
+      }
+    }
+    write_all(2, pending.data(), pending.size());
+  }
+
+  // Reads what the pipe holds; false at its end.
+  bool drain(std::string& pending) {
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(read_end_, buffer, sizeof buffer);
+      if (n > 0) {
+        pending.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        return false;
+      } else {
+        return errno == EAGAIN || errno == EINTR;
+      }
+    }
+  }
+
+  std::string progress_line() const {
+    char line[160];
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const long nodes = progress_.nodes.load();
+    if (nodes < 0) {
+      std::snprintf(line, sizeof line, "Solve running %.0f s: before branch and bound\n", seconds);
+    } else {
+      std::snprintf(line, sizeof line, "Solve running %.0f s: %ld nodes, best solution %g, bound %g\n", seconds,
+                    nodes, progress_.best.load(), progress_.bound.load());
+    }
+    return line;
+  }
+
+  const Progress& progress_;
+  const Clock::time_point start_;
+  int saved_stdout_ = -1;
+  int read_end_ = -1;
+  std::thread thread_;
+};
+
+// The model as Clp holds it: rows by row, bounds, objective and integers.
+void load(const ModelData& model, OsiClpSolverInterface& solver) {
+  const int columns = static_cast<int>(model.columns.size());
+  const int rows = static_cast<int>(model.rows.size());
+  std::vector<CoinBigIndex> starts(static_cast<std::size_t>(rows) + 1, 0);
+  std::vector<int> indices;
+  std::vector<double> elements;
+  std::vector<double> row_lb(static_cast<std::size_t>(rows)), row_ub(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    const RowData& row = *model.rows[static_cast<std::size_t>(r)];
+    for (const Term& term : row.terms) {
+      indices.push_back(model.column_of(*term.var));
+      elements.push_back(term.coef);
+    }
+    starts[static_cast<std::size_t>(r) + 1] = static_cast<CoinBigIndex>(indices.size());
+    row_lb[static_cast<std::size_t>(r)] = std::isinf(row.lb) ? -COIN_DBL_MAX : row.lb;
+    row_ub[static_cast<std::size_t>(r)] = std::isinf(row.ub) ? COIN_DBL_MAX : row.ub;
+  }
+  std::vector<double> col_lb(static_cast<std::size_t>(columns)), col_ub(static_cast<std::size_t>(columns));
+  std::vector<double> cost(static_cast<std::size_t>(columns), 0.0);
+  for (int j = 0; j < columns; ++j) {
+    const VarData& var = *model.columns[static_cast<std::size_t>(j)];
+    col_lb[static_cast<std::size_t>(j)] = std::isinf(var.lb) ? -COIN_DBL_MAX : var.lb;
+    col_ub[static_cast<std::size_t>(j)] = std::isinf(var.ub) ? COIN_DBL_MAX : var.ub;
+  }
+  if (model.objective) {
+    for (const Term& term : model.objective->linear.terms) {
+      cost[static_cast<std::size_t>(model.column_of(*term.var))] += term.coef;
+    }
+  }
+  CoinPackedMatrix matrix(false, columns, rows, static_cast<CoinBigIndex>(elements.size()), elements.data(),
+                          indices.data(), starts.data(), nullptr);
+  solver.loadProblem(matrix, col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
+  solver.setObjSense(model.objective && model.objective->maximize ? -1.0 : 1.0);
+  for (int j = 0; j < columns; ++j) {
+    if (model.columns[static_cast<std::size_t>(j)]->integer) solver.setInteger(j);
+  }
+}
+
+double objective_value(const ModelData& model, const std::vector<double>& values) {
+  if (!model.objective) return 0.0;
+  double sum = model.objective->linear.constant;
+  for (const Term& term : model.objective->linear.terms) {
+    sum += term.coef * values[static_cast<std::size_t>(model.column_of(*term.var))];
+  }
+  return sum;
+}
+
+// Without columns there is nothing for CBC to do: every row is a constant.
+void solve_empty(SolverData& data) {
+  bool feasible = true;
+  for (const auto& row : data.model->rows) feasible = feasible && row->lb <= 0.0 && 0.0 <= row->ub;
+  data.has_solution = feasible;
+  data.status = feasible ? IloAlgorithm::Optimal : IloAlgorithm::Infeasible;
+  data.objective_value = feasible ? objective_value(*data.model, data.values) : 0.0;
+}
+
+bool has_integers(const ModelData& model) {
+  for (const auto& var : model.columns) {
+    if (var->integer) return true;
+  }
+  return false;
+}
+
+// CbcModel's status (0 finished, 1 stopped on a limit, 2 abandoned, 5 user
+// event) and secondary status (0 solution, 1 relaxation infeasible, 2 gap
+// reached, 7 relaxation unbounded, others limits) in this layer's terms.
+IloAlgorithm::Status status_of(const CbcModel& cbc, bool solution, bool integers) {
+  const int status = cbc.status();
+  const int secondary = cbc.secondaryStatus();
+  if (solution) return status == 0 ? IloAlgorithm::Optimal : IloAlgorithm::Feasible;
+  if (secondary == 7 || cbc.isContinuousUnbounded()) {
+    // An unbounded relaxation of an integer model proves no feasible point.
+    return integers ? IloAlgorithm::InfeasibleOrUnbounded : IloAlgorithm::Unbounded;
+  }
+  if (secondary == 1 || cbc.isProvenInfeasible()) return IloAlgorithm::Infeasible;
+  if (status == 2) return IloAlgorithm::Error;
+  return IloAlgorithm::Unknown;
+}
+
+void solve_with_cbc(SolverData& data) {
+  const ModelData& model = *data.model;
+  const auto columns = model.columns.size();
+
+  OsiClpSolverInterface solver;
+  load(model, solver);
+  RootTrace root;
+  prepare_solver(data.parameters, solver);
+  RootIterations root_iterations(&root);
+  solver.getModelPtr()->passInEventHandler(&root_iterations);
+
+  BranchingPlan plan;
+  if (!data.priorities.empty()) {
+    std::vector<double> given(columns, 0.0);
+    std::vector<bool> has(columns, false);
+    for (const auto& [var, priority] : data.priorities) {
+      const int column = model.column_of(*var);
+      if (column < 0) continue;
+      given[static_cast<std::size_t>(column)] = priority;
+      has[static_cast<std::size_t>(column)] = true;
+    }
+    plan.rank = cbc_priorities(given, has);
+    bool any = false;
+    for (std::size_t j = 0; j < columns; ++j) {
+      if (has[j]) plan.last = std::max(plan.last, plan.rank[j] + 1);
+      any = any || has[j];
+    }
+    if (!any) plan.rank.clear();
+  }
+  data.branch_priorities.assign(columns, -1);
+  plan.seen = &data.branch_priorities;
+  plan.root = &root;
+
+  CbcModel cbc(solver);
+  Progress progress;
+  ProgressEvents events(&progress);
+  cbc.passInEventHandler(&events);
+  CbcSolverUsefulData settings;
+  CbcMain0(cbc, settings);
+  std::vector<std::string> arguments = cbc_arguments(data.parameters);
+  std::vector<const char*> argv{"shortest"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+
+  {
+    SolveLog log(progress);
+    running_plan = &plan;
+    plan.start = std::chrono::steady_clock::now();
+    try {
+      CbcMain1(static_cast<int>(argv.size()), argv.data(), cbc, on_stage, settings);
+    } catch (...) {
+      running_plan = nullptr;
+      throw;
+    }
+    running_plan = nullptr;
+  }
+
+  const double* best = cbc.bestSolution();
+  const bool integers = has_integers(model);
+  if (best == nullptr && !integers && cbc.solver()->isProvenOptimal()) best = cbc.solver()->getColSolution();
+  data.has_solution = best != nullptr;
+  data.status = status_of(cbc, data.has_solution, integers);
+  if (data.has_solution) {
+    data.values.assign(best, best + columns);
+    data.objective_value = objective_value(model, data.values);
+  }
+}
+
+}  // namespace
+}  // namespace mip
+
+IloCplex::IloCplex(IloModel model) : impl_(std::make_shared<mip::SolverData>()) {
+  impl_->model = model.impl();
+}
+
+void IloCplex::setParam(IntParam param, int value) {
+  switch (param) {
+    case RootAlg: impl_->parameters.root_alg = value; break;
+    case VarSel: impl_->parameters.var_sel = value; break;
+    case DiveType: impl_->parameters.dive_type = value; break;
+  }
+}
+
+void IloCplex::setParam(NumParam param, double value) {
+  switch (param) {
+    case WorkMem: impl_->parameters.work_mem = value; break;
+    case EpGap:
+      impl_->parameters.gap_set = true;
+      impl_->parameters.ep_gap = value;
+      break;
+  }
+}
+
+void IloCplex::setPriority(const IloNumVar& var, double priority) { impl_->priorities[var.impl()] = priority; }
+
+void IloCplex::exportModel(const char* path) const { mip::write_lp(*impl_->model, path); }
+
+bool IloCplex::solve() {
+  mip::SolverData& data = *impl_;
+  data.status = IloAlgorithm::Unknown;
+  data.has_solution = false;
+  data.values.assign(data.model->columns.size(), 0.0);
+  data.branch_priorities.clear();
+  if (data.model->columns.empty()) {
+    mip::solve_empty(data);
+  } else {
+    mip::solve_with_cbc(data);
+  }
+  return data.has_solution;
+}
+
+IloAlgorithm::Status IloCplex::getStatus() const { return impl_->status; }
+
+double IloCplex::getObjValue() const {
+  if (!impl_->has_solution) throw mip::solver_error("no solution to read the objective value from");
+  return impl_->objective_value;
+}
+
+double IloCplex::getValue(const IloNumVar& var) const {
+  if (!impl_->has_solution) throw mip::solver_error("no solution to read a value from");
+  const int column = impl_->model->column_of(*var.impl());
+  if (column < 0 || static_cast<std::size_t>(column) >= impl_->values.size()) {
+    throw mip::solver_error("variable is not in the solved model");
+  }
+  return impl_->values[static_cast<std::size_t>(column)];
+}

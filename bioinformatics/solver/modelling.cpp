@@ -1,0 +1,246 @@
+// Handles, expressions and the model: everything but solving and writing.
+#include "solver/modelling.hpp"
+
+#include <atomic>
+#include <cmath>
+
+namespace mip {
+namespace {
+
+// Constant-initialised, so objects made during static initialisation of
+// other files (a global objective) already get proper ids.
+std::atomic<long> next_id{0};
+
+// Up to this many terms a scan beats hashing a fresh map per expression.
+constexpr std::size_t scan_limit = 16;
+
+template <class Data>
+std::shared_ptr<Data> make_extractable(const char* name) {
+  auto data = std::make_shared<Data>();
+  data->id = next_id.fetch_add(1, std::memory_order_relaxed);
+  if (name != nullptr) {
+    data->name = name;
+    data->named = true;
+  }
+  return data;
+}
+
+void check(bool handle_set, const char* what) {
+  if (!handle_set) throw solver_error(std::string("empty handle used: ") + what);
+}
+
+}  // namespace
+
+void LinearData::add(const std::shared_ptr<VarData>& var, double coef) {
+  check(var != nullptr, "variable in an expression");
+  if (terms.size() < scan_limit) {
+    for (Term& term : terms) {
+      if (term.var == var) {
+        term.coef += coef;
+        return;
+      }
+    }
+  } else {
+    if (position.empty()) {
+      for (std::size_t i = 0; i < terms.size(); ++i) position.emplace(terms[i].var.get(), i);
+    }
+    auto [it, inserted] = position.emplace(var.get(), terms.size());
+    if (!inserted) {
+      terms[it->second].coef += coef;
+      return;
+    }
+  }
+  terms.push_back(Term{var, coef});
+}
+
+void LinearData::add(const LinearData& other, double factor) {
+  for (const Term& term : other.terms) add(term.var, factor * term.coef);
+  constant += factor * other.constant;
+}
+
+void ModelData::enter(const std::shared_ptr<VarData>& var) {
+  if (var->model == this) return;
+  if (var->model == nullptr) {
+    var->model = this;
+    var->column = static_cast<int>(columns.size());
+  } else if (!foreign.emplace(var.get(), static_cast<int>(columns.size())).second) {
+    return;
+  }
+  columns.push_back(var);
+}
+
+int ModelData::column_of(const VarData& var) const {
+  if (var.model == this) return var.column;
+  auto it = foreign.find(&var);
+  return it == foreign.end() ? -1 : it->second;
+}
+
+}  // namespace mip
+
+IloEnv::IloEnv() : impl_(std::make_shared<mip::EnvData>()) {}
+
+long IloEnv::newId() const { return mip::next_id.fetch_add(1, std::memory_order_relaxed); }
+
+long IloExtractable::getId() const {
+  mip::check(data_ != nullptr, "getId");
+  return data_->id;
+}
+
+void IloExtractable::setName(const char* name) {
+  mip::check(data_ != nullptr, "setName");
+  data_->named = name != nullptr;
+  data_->name = name != nullptr ? name : "";
+}
+
+const char* IloExtractable::getName() const {
+  mip::check(data_ != nullptr, "getName");
+  return data_->named ? data_->name.c_str() : nullptr;
+}
+
+IloNumVar::IloNumVar(IloEnv, double lb, double ub, Type type, const char* name)
+    : var_(mip::make_extractable<mip::VarData>(name)) {
+  data_ = var_;
+  var_->lb = lb;
+  var_->ub = ub;
+  var_->integer = type == Bool;
+}
+
+IloNumVar::IloNumVar(const IloAddValueToObj& column, double lb, double ub, Type type,
+                     const char* name)
+    : IloNumVar(IloEnv(), lb, ub, type, name) {
+  mip::check(column.objective != nullptr, "objective of a column");
+  column.objective->linear.add(var_, column.coef);
+  for (const auto& held : column.objective->models) {
+    if (auto model = held.lock()) model->enter(var_);
+  }
+}
+
+double IloNumVar::getLB() const { return impl()->lb; }
+double IloNumVar::getUB() const { return impl()->ub; }
+IloNumVar::Type IloNumVar::getType() const { return impl()->integer ? Bool : Float; }
+
+const std::shared_ptr<mip::VarData>& IloNumVar::impl() const {
+  mip::check(var_ != nullptr, "variable");
+  return var_;
+}
+
+IloNumVarArray::IloNumVarArray(IloEnv, int size)
+    : items_(std::make_shared<std::vector<IloNumVar>>(static_cast<std::size_t>(size))) {}
+
+void IloNumVarArray::add(const IloNumVar& var) { items_->push_back(var); }
+int IloNumVarArray::getSize() const { return static_cast<int>(items_->size()); }
+IloNumVar IloNumVarArray::operator[](int i) const { return items_->at(static_cast<std::size_t>(i)); }
+
+IloExpr::IloExpr() : impl_(std::make_shared<mip::LinearData>()) {}
+
+IloExpr::IloExpr(IloEnv, double constant) : IloExpr() { impl_->constant = constant; }
+
+IloExpr::IloExpr(const IloNumVar& var) : IloExpr() { impl_->add(var.impl(), 1.0); }
+
+IloExpr& IloExpr::operator+=(const IloNumVar& var) {
+  impl_->add(var.impl(), 1.0);
+  return *this;
+}
+
+IloExpr& IloExpr::operator+=(const IloExpr& expr) {
+  if (expr.impl_ == impl_) {
+    const mip::LinearData copy = *expr.impl_;
+    impl_->add(copy, 1.0);
+  } else {
+    impl_->add(*expr.impl_, 1.0);
+  }
+  return *this;
+}
+
+IloExpr operator+(const IloExpr& a, const IloExpr& b) {
+  IloExpr sum;
+  *sum.impl_ = a.linear();
+  sum.impl_->add(b.linear(), 1.0);
+  return sum;
+}
+
+IloExpr operator*(double coef, const IloNumVar& var) {
+  IloExpr product;
+  product.impl_->add(var.impl(), coef);
+  return product;
+}
+
+IloConstraint::IloConstraint(std::shared_ptr<mip::RowData> row) : IloExtractable(row), row_(std::move(row)) {}
+
+namespace {
+
+// Zero coefficients are dropped: a variable enters the model only with a row
+// that really uses it.
+IloConstraint make_row(const mip::LinearData& left, double ub) {
+  auto row = mip::make_extractable<mip::RowData>(nullptr);
+  row->terms.reserve(left.terms.size());
+  for (const mip::Term& term : left.terms) {
+    if (term.coef != 0.0) row->terms.push_back(term);
+  }
+  row->ub = ub;
+  return IloConstraint(std::move(row));
+}
+
+}  // namespace
+
+IloConstraint operator<=(const IloExpr& lhs, double rhs) {
+  return make_row(lhs.linear(), rhs - lhs.linear().constant);
+}
+
+IloConstraint operator<=(const IloExpr& lhs, const IloExpr& rhs) {
+  mip::LinearData difference = lhs.linear();
+  difference.add(rhs.linear(), -1.0);
+  return make_row(difference, -difference.constant);
+}
+
+IloObjective::IloObjective(IloEnv, double constant, Sense sense, const char* name)
+    : obj_(mip::make_extractable<mip::ObjectiveData>(name)) {
+  data_ = obj_;
+  obj_->maximize = sense == Maximize;
+  obj_->linear.constant = constant;
+}
+
+IloAddValueToObj IloObjective::operator()(double coef) const { return IloAddValueToObj{obj_, coef}; }
+
+IloModel::IloModel(IloEnv) : impl_(std::make_shared<mip::ModelData>()) {}
+
+IloConstraint IloModel::add(const IloConstraint& row) {
+  mip::check(!row.isEmpty(), "constraint added to a model");
+  mip::RowData& data = *row.impl();
+  if (data.model == impl_.get()) return row;  // a model holds a row once
+  data.model = impl_.get();
+  impl_->rows.push_back(row.impl());
+  for (const mip::Term& term : data.terms) impl_->enter(term.var);
+  return row;
+}
+
+IloObjective IloModel::add(const IloObjective& objective) {
+  const auto& data = objective.impl();
+  if (impl_->objective == data) return objective;
+  if (impl_->objective) {
+    auto& models = impl_->objective->models;
+    for (auto it = models.begin(); it != models.end(); ++it) {
+      if (it->lock() == impl_) {
+        models.erase(it);
+        break;
+      }
+    }
+  }
+  impl_->objective = data;
+  data->models.push_back(impl_);
+  for (const mip::Term& term : data->linear.terms) impl_->enter(term.var);
+  return objective;
+}
+
+std::ostream& operator<<(std::ostream& out, IloAlgorithm::Status status) {
+  switch (status) {
+    case IloAlgorithm::Unknown: return out << "Unknown";
+    case IloAlgorithm::Feasible: return out << "Feasible";
+    case IloAlgorithm::Optimal: return out << "Optimal";
+    case IloAlgorithm::Infeasible: return out << "Infeasible";
+    case IloAlgorithm::Unbounded: return out << "Unbounded";
+    case IloAlgorithm::InfeasibleOrUnbounded: return out << "Infeasible or Unbounded";
+    case IloAlgorithm::Error: return out << "Error";
+  }
+  return out << "Error";
+}

@@ -1,0 +1,261 @@
+// A small mixed-integer modelling layer: shared handles over variables,
+// linear expressions, rows, an objective and one model, solved in-process by
+// CBC (cbc_solver.cpp) and written as LP text (lp_writer.cpp).
+//
+// Every handle type is a shared handle: copying it (by value, into a graph
+// property or a vector) refers to the same object. Nothing is ever released
+// explicitly; objects live as long as some handle or model refers to them.
+//
+// The layer knows nothing of the application: it only keeps the order in
+// which rows were added to the model and the order in which variables
+// entered it (a variable enters with the first added row or objective that
+// uses it).
+#pragma once
+
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace mip {
+
+struct ModelData;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Common part of everything that can be added to a model: a process-wide
+// unique id (in creation order) and an optional name.
+struct ExtractableData {
+  long id = 0;
+  std::string name;
+  bool named = false;
+  virtual ~ExtractableData() = default;
+};
+
+struct VarData : ExtractableData {
+  double lb = 0.0;
+  double ub = 1.0;
+  bool integer = false;
+  // Position among the columns of the first model it entered; other models
+  // keep their own positions (ModelData::foreign).
+  const ModelData* model = nullptr;
+  int column = -1;
+};
+
+struct Term {
+  std::shared_ptr<VarData> var;
+  double coef;
+};
+
+// A sparse linear map: terms keep the order in which each variable first
+// appeared; adding a variable again adds to its coefficient. Short maps find
+// a variable by scanning; the index is built only once a map grows long.
+struct LinearData {
+  std::vector<Term> terms;
+  std::unordered_map<const VarData*, std::size_t> position;
+  double constant = 0.0;
+
+  void add(const std::shared_ptr<VarData>& var, double coef);
+  void add(const LinearData& other, double factor);
+};
+
+// lb <= sum of terms <= ub (rows made with <= have lb = -infinity).
+struct RowData : ExtractableData {
+  std::vector<Term> terms;
+  double lb = -infinity;
+  double ub = infinity;
+  const ModelData* model = nullptr;  // the last model it was added to
+};
+
+struct ObjectiveData : ExtractableData {
+  bool maximize = false;
+  LinearData linear;
+  // Models holding this objective: a variable made later as its column
+  // enters them at once.
+  std::vector<std::weak_ptr<ModelData>> models;
+};
+
+struct ModelData {
+  std::vector<std::shared_ptr<VarData>> columns;
+  std::vector<std::shared_ptr<RowData>> rows;
+  std::shared_ptr<ObjectiveData> objective;
+  // Columns of variables whose own position belongs to another model.
+  std::unordered_map<const VarData*, int> foreign;
+
+  void enter(const std::shared_ptr<VarData>& var);
+  // -1 when the variable is not in this model.
+  int column_of(const VarData& var) const;
+};
+
+// Ids are process-wide (IloEnv::newId), so an environment holds no state yet.
+struct EnvData {};
+
+// Raised by the layer: an export that cannot write its file, a misuse.
+class solver_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace mip
+
+class IloEnv {
+ public:
+  IloEnv();
+  long newId() const;
+
+ private:
+  std::shared_ptr<mip::EnvData> impl_;
+};
+
+class IloExtractable {
+ public:
+  long getId() const;
+  void setName(const char* name);
+  // Null when the object carries no name.
+  const char* getName() const;
+
+ protected:
+  IloExtractable() = default;
+  explicit IloExtractable(std::shared_ptr<mip::ExtractableData> data) : data_(std::move(data)) {}
+  std::shared_ptr<mip::ExtractableData> data_;
+};
+
+class IloObjective;
+
+// The column-wise form of a new variable: the objective it enters and its
+// coefficient there, as IloObjective::operator() gives it.
+struct IloAddValueToObj {
+  std::shared_ptr<mip::ObjectiveData> objective;
+  double coef;
+};
+
+class IloNumVar : public IloExtractable {
+ public:
+  enum Type { Float, Bool };
+
+  IloNumVar() = default;  // empty handle
+  IloNumVar(IloEnv env, double lb, double ub, Type type, const char* name = nullptr);
+  IloNumVar(const IloAddValueToObj& column, double lb, double ub, Type type,
+            const char* name = nullptr);
+
+  bool isEmpty() const { return data_ == nullptr; }
+  double getLB() const;
+  double getUB() const;
+  Type getType() const;
+  const std::shared_ptr<mip::VarData>& impl() const;
+
+ private:
+  std::shared_ptr<mip::VarData> var_;
+};
+
+class IloNumVarArray {
+ public:
+  IloNumVarArray(IloEnv env, int size = 0);
+  void add(const IloNumVar& var);
+  int getSize() const;
+  IloNumVar operator[](int i) const;
+
+ private:
+  std::shared_ptr<std::vector<IloNumVar>> items_;
+};
+
+class IloExpr {
+ public:
+  IloExpr(IloEnv env, double constant = 0.0);
+  IloExpr(const IloNumVar& var);  // NOLINT: a variable is an expression
+  IloExpr& operator+=(const IloNumVar& var);
+  IloExpr& operator+=(const IloExpr& expr);
+  const mip::LinearData& linear() const { return *impl_; }
+
+ private:
+  IloExpr();
+  std::shared_ptr<mip::LinearData> impl_;
+  friend IloExpr operator+(const IloExpr&, const IloExpr&);
+  friend IloExpr operator*(double, const IloNumVar&);
+};
+
+IloExpr operator+(const IloExpr& a, const IloExpr& b);
+IloExpr operator*(double coef, const IloNumVar& var);
+
+class IloConstraint : public IloExtractable {
+ public:
+  IloConstraint() = default;  // empty handle
+  explicit IloConstraint(std::shared_ptr<mip::RowData> row);
+  bool isEmpty() const { return data_ == nullptr; }
+  const std::shared_ptr<mip::RowData>& impl() const { return row_; }
+
+ private:
+  std::shared_ptr<mip::RowData> row_;
+};
+
+// Rows: the right-hand side is moved to the left, so a <= b is a - b <= 0
+// and a <= 1 keeps 1 as its upper bound. Terms of the left side come first.
+IloConstraint operator<=(const IloExpr& lhs, double rhs);
+IloConstraint operator<=(const IloExpr& lhs, const IloExpr& rhs);
+
+class IloObjective : public IloExtractable {
+ public:
+  enum Sense { Minimize, Maximize };
+
+  IloObjective(IloEnv env, double constant = 0.0, Sense sense = Minimize,
+               const char* name = nullptr);
+  IloAddValueToObj operator()(double coef = 1.0) const;
+  const std::shared_ptr<mip::ObjectiveData>& impl() const { return obj_; }
+
+ private:
+  std::shared_ptr<mip::ObjectiveData> obj_;
+};
+
+class IloModel {
+ public:
+  explicit IloModel(IloEnv env);
+  IloConstraint add(const IloConstraint& row);
+  IloObjective add(const IloObjective& objective);
+  const mip::ModelData& data() const { return *impl_; }
+  const std::shared_ptr<mip::ModelData>& impl() const { return impl_; }
+
+ private:
+  std::shared_ptr<mip::ModelData> impl_;
+};
+
+struct IloAlgorithm {
+  enum Status { Unknown, Feasible, Optimal, Infeasible, Unbounded, InfeasibleOrUnbounded, Error };
+};
+
+// Prints "Unknown", "Feasible", "Optimal", "Infeasible", "Unbounded",
+// "Infeasible or Unbounded" or "Error".
+std::ostream& operator<<(std::ostream& out, IloAlgorithm::Status status);
+
+namespace mip {
+struct SolverData;
+}
+
+// The solver object on one model. It reads the model when it solves or
+// exports, so every addition made to the model after it was created counts.
+class IloCplex {
+ public:
+  enum IntParam { RootAlg, VarSel, DiveType };
+  enum NumParam { WorkMem, EpGap };
+
+  explicit IloCplex(IloModel model);
+
+  void setParam(IntParam param, int value);
+  void setParam(NumParam param, double value);
+  void setPriority(const IloNumVar& var, double priority);
+  // Writes the model in LP text format; throws mip::solver_error naming the
+  // path when the file cannot be written.
+  void exportModel(const char* path) const;
+  // False when no solution can be read.
+  bool solve();
+  IloAlgorithm::Status getStatus() const;
+  double getObjValue() const;
+  double getValue(const IloNumVar& var) const;
+
+  const mip::SolverData& data() const { return *impl_; }
+
+ private:
+  std::shared_ptr<mip::SolverData> impl_;
+};

@@ -1,0 +1,128 @@
+// Runs the program on every fixture directory under tests/data and compares
+// its outputs byte for byte. The program runs in <case> with the arguments
+// input/ and a fresh output directory, so messages that name input paths
+// read the same on every machine. A fixture is <case>/input/ (any of the
+// five input files; a .keep file holds an otherwise empty one) and
+// <case>/expected/ holding:
+//   stdout      the exact standard output
+//   status      the exit status (0 when absent)
+//   initial_graph.txt, shortest.lp, solution_graph.txt   compared when present
+//   absent      output file names, one per line, that must not exist
+// Every model the program exports is read back by the cbc and glpsol
+// programs, which must find the optimum the program printed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+
+#include "support/run_program.hpp"
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+namespace {
+
+const char* const OUTPUT_FILES[] = {"initial_graph.txt", "shortest.lp", "solution_graph.txt"};
+
+std::vector<std::string> fixture_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TEST_DATA_DIR)) {
+    if (fs::is_directory(entry.path() / "input") && fs::is_directory(entry.path() / "expected"))
+      names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<double> printed_optimum(const std::string& out) {
+  std::smatch match;
+  static const std::regex value_line("\nSolution value  = ([^\n]*)\n");
+  if (!std::regex_search(out, match, value_line)) return std::nullopt;
+  return std::stod(match[1]);
+}
+
+// The first line of cbc's solution file: "Optimal - objective value 2.00000000".
+std::optional<double> cbc_optimum(const fs::path& lp, const fs::path& work) {
+  const fs::path solution = work / "cbc.sol";
+  run_program("/bin/sh", {"-c", "cbc '" + lp.string() + "' solve solu '" + solution.string() +
+                                    "' quit >/dev/null 2>&1"});
+  std::smatch match;
+  const std::string text = read_file(solution);
+  static const std::regex optimal("^Optimal - objective value ([-+0-9.eE]+)");
+  if (!std::regex_search(text, match, optimal)) return std::nullopt;
+  return std::stod(match[1]);
+}
+
+// glpsol's report holds "Objective:  obj = 2 (MAXimum)".
+std::optional<double> glpsol_optimum(const fs::path& lp, const fs::path& work) {
+  const fs::path report = work / "glpsol.out";
+  run_program("/bin/sh", {"-c", "glpsol --lp '" + lp.string() + "' -o '" + report.string() +
+                                    "' >/dev/null 2>&1"});
+  std::smatch match;
+  const std::string text = read_file(report);
+  static const std::regex objective("Objective: +[^ ]+ = ([-+0-9.eE]+)");
+  if (text.find("OPTIMAL") == std::string::npos || !std::regex_search(text, match, objective))
+    return std::nullopt;
+  return std::stod(match[1]);
+}
+
+bool has_rows(const std::string& lp_text) {
+  const auto rows = lp_text.find("Subject To\n");
+  return rows != std::string::npos && lp_text.compare(rows + 11, 1, " ") == 0;
+}
+
+class Fixture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Fixture, OutputsMatch) {
+  const fs::path root = fs::path(TEST_DATA_DIR) / GetParam();
+  const fs::path expected = root / "expected";
+  temp_dir out;
+
+  const run_result run = run_program(SHORTEST_BINARY, {"input/", out.arg()}, root.string());
+
+  const int want_status =
+      fs::exists(expected / "status") ? std::stoi(read_file(expected / "status")) : 0;
+  EXPECT_EQ(run.status, want_status);
+  EXPECT_EQ(run.out, read_file(expected / "stdout"));
+  for (const char* name : OUTPUT_FILES) {
+    if (!fs::exists(expected / name)) continue;
+    ASSERT_TRUE(fs::exists(out.path() / name)) << name << " was not written";
+    EXPECT_EQ(read_file(out.path() / name), read_file(expected / name)) << "in " << name;
+  }
+  std::istringstream absent(read_file(expected / "absent"));
+  for (std::string name; std::getline(absent, name);) {
+    if (!name.empty()) {
+      EXPECT_FALSE(fs::exists(out.path() / name)) << name << " was written";
+    }
+  }
+
+  // The exported model reads back and has the optimum the program printed.
+  const fs::path lp = out.path() / "shortest.lp";
+  const std::optional<double> optimum = printed_optimum(run.out);
+  if (!optimum || !fs::exists(lp)) return;
+  temp_dir work;
+  if (program_available("cbc")) {
+    const auto cbc = cbc_optimum(lp, work.path());
+    ASSERT_TRUE(cbc.has_value()) << "cbc could not solve the exported model";
+    EXPECT_NEAR(*cbc, *optimum, 1e-6) << "cbc";
+  }
+  if (program_available("glpsol") && has_rows(read_file(lp))) {
+    const auto glpsol = glpsol_optimum(lp, work.path());
+    ASSERT_TRUE(glpsol.has_value()) << "glpsol could not solve the exported model";
+    EXPECT_NEAR(*glpsol, *optimum, 1e-6) << "glpsol";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, Fixture, ::testing::ValuesIn(fixture_names()),
+                         [](const ::testing::TestParamInfo<std::string>& param_info) {
+                           std::string name = param_info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Handles, ids, names and the order in which rows and columns enter a model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "models.hpp"
+#include "solver/modelling.hpp"
+
+namespace {
+
+std::vector<std::string> column_names(const IloModel& model) {
+  std::vector<std::string> names;
+  for (const auto& var : model.data().columns) names.push_back(var->named ? var->name : "-");
+  return names;
+}
+
+TEST(Handles, CopiesShareTheObject) {
+  IloEnv env;
+  IloNumVar a(env, 0.0, 1.0, IloNumVar::Float);
+  IloNumVar copy = a;
+  copy.setName("renamed");
+  EXPECT_STREQ(a.getName(), "renamed");
+  EXPECT_EQ(a.getId(), copy.getId());
+  EXPECT_EQ(a.impl(), copy.impl());
+
+  IloNumVarArray array(env, 0);
+  IloNumVarArray array_copy = array;
+  array_copy.add(a);
+  ASSERT_EQ(array.getSize(), 1);
+  EXPECT_EQ(array[0].impl(), a.impl());
+
+  IloModel model(env);
+  IloModel model_copy = model;
+  IloConstraint row = model_copy.add(a <= 1);
+  IloConstraint row_copy = row;
+  row_copy.setName("keep");
+  EXPECT_STREQ(row.getName(), "keep");
+  ASSERT_EQ(model.data().rows.size(), 1u);
+  EXPECT_EQ(model.data().rows[0], row.impl());
+}
+
+TEST(Handles, IdsIncreaseInCreationOrderAndNamesAreCopied) {
+  IloEnv env;
+  std::string name = "o_A_B";
+  IloObjective objective(env, 0.0, IloObjective::Maximize);
+  IloNumVar a(env, 0.0, 1.0, IloNumVar::Bool, name.c_str());
+  name[0] = 'X';
+  IloNumVar b(objective(1.0), 0.0, 1.0, IloNumVar::Float);
+  IloConstraint row = a + b <= 1;
+  IloNumVar c(env, 0.0, 1.0, IloNumVar::Float);
+  EXPECT_LT(objective.getId(), a.getId());
+  EXPECT_LT(a.getId(), b.getId());
+  EXPECT_LT(b.getId(), row.getId());
+  EXPECT_LT(row.getId(), c.getId());
+  EXPECT_STREQ(a.getName(), "o_A_B");
+  EXPECT_EQ(b.getName(), nullptr);
+  EXPECT_EQ(row.getName(), nullptr);
+  EXPECT_TRUE(IloNumVar().isEmpty());
+  EXPECT_THROW(IloNumVar().getId(), mip::solver_error);
+}
+
+TEST(Model, VariablesEnterWithTheirFirstRowAndTheObjective) {
+  IloEnv env;
+  IloObjective objective(env, 0.0, IloObjective::Maximize);
+  IloModel model(env);
+  IloNumVar a(env, 0.0, 1.0, IloNumVar::Bool, "a");
+  IloNumVar b(env, 0.0, 1.0, IloNumVar::Bool, "b");
+  IloNumVar unused(env, 0.0, 1.0, IloNumVar::Bool, "unused");
+  IloNumVar p(objective(1.0), 0.0, 1.0, IloNumVar::Float, "p");
+  IloNumVar q(objective(1.0), 0.0, 1.0, IloNumVar::Float, "q");
+  IloNumVar c(env, 0.0, 1.0, IloNumVar::Float, "c");
+  model.add(c <= 1 * b);       // c, b
+  model.add(q <= IloExpr(c));  // q
+  model.add(b + a <= 1);       // a
+  model.add(c <= 1 * b);       // nothing new
+  EXPECT_EQ(column_names(model), (std::vector<std::string>{"c", "b", "q", "a"}));
+  model.add(objective);  // p, the objective's only variable not yet in
+  EXPECT_EQ(column_names(model), (std::vector<std::string>{"c", "b", "q", "a", "p"}));
+  IloNumVar late(objective(1.0), 0.0, 1.0, IloNumVar::Float, "late");  // made after: enters at once
+  EXPECT_EQ(column_names(model), (std::vector<std::string>{"c", "b", "q", "a", "p", "late"}));
+  EXPECT_EQ(model.data().rows.size(), 4u);
+}
+
+TEST(Model, RowsMoveConstantsRightAndMergeRepeatedVariables) {
+  IloEnv env;
+  IloModel model(env);
+  IloNumVar x(env, 0.0, 1.0, IloNumVar::Float, "x");
+  IloNumVar y(env, 0.0, 1.0, IloNumVar::Float, "y");
+  IloExpr sum(env, 2.0);
+  sum += x;
+  sum += y;
+  sum += x;
+  const auto row = (sum <= 5).impl();
+  ASSERT_EQ(row->terms.size(), 2u);
+  EXPECT_EQ(row->terms[0].var, x.impl());
+  EXPECT_EQ(row->terms[0].coef, 2.0);
+  EXPECT_EQ(row->terms[1].coef, 1.0);
+  EXPECT_EQ(row->ub, 3.0);
+  EXPECT_EQ(row->lb, -mip::infinity);
+
+  // x <= x + y cancels x: only y is used, so only y enters the model.
+  IloConstraint cancelled = model.add(x <= IloExpr(x) + y);
+  ASSERT_EQ(cancelled.impl()->terms.size(), 1u);
+  EXPECT_EQ(cancelled.impl()->terms[0].coef, -1.0);
+  EXPECT_EQ(column_names(model), (std::vector<std::string>{"y"}));
+}
+
+TEST(Model, LongExpressionsStillMergeRepeatedVariables) {
+  IloEnv env;
+  std::vector<IloNumVar> vars;
+  IloExpr sum(env, 0.0);
+  for (int i = 0; i < 40; ++i) {
+    vars.emplace_back(env, 0.0, 1.0, IloNumVar::Float);
+    sum += vars.back();
+  }
+  for (const IloNumVar& var : vars) sum += var;
+  ASSERT_EQ(sum.linear().terms.size(), 40u);
+  for (const auto& term : sum.linear().terms) EXPECT_EQ(term.coef, 2.0);
+}
+
+TEST(Model, SolverSeesEverythingAddedAfterItWasMade) {
+  solver_test::OrientationModel m;  // its solver object was made on the empty model
+  EXPECT_EQ(m.model.data().rows.size(), 8u);
+  EXPECT_EQ(column_names(m.model),
+            (std::vector<std::string>{"o_A_B", "o_B_A", "o_B_C", "o_C_B", "o_P_Q", "-", "-", "s_A_C", "s_A_C"}));
+  ASSERT_TRUE(m.cplex.solve());
+  EXPECT_EQ(m.cplex.getObjValue(), 2.0);
+  EXPECT_EQ(m.cplex.getValue(m.o_A_B), 1.0);
+  EXPECT_EQ(m.cplex.getValue(m.o_B_C), 1.0);
+}
+
+}  // namespace
