@@ -7,7 +7,8 @@
 # $BUILD_DIR (default /tmp/shortest-bench-build), generates the instance into
 # $WORK_DIR (default a new temporary directory), runs shortest_phases on it and
 # reports the time of every stage and the peak resident memory. The program's
-# own standard output is kept in $WORK_DIR/out/stdout, apart from the report.
+# own standard output is kept in $WORK_DIR/out/stdout and its standard error
+# in $WORK_DIR/stderr, apart from the report.
 set -euo pipefail
 
 size=${1:-M}
@@ -15,6 +16,7 @@ seed=${2:-1}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-/tmp/shortest-bench-build}
 work_dir=${WORK_DIR:-$(mktemp -d /tmp/shortest-bench.XXXXXX)}
+mkdir -p "$work_dir"
 
 cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DSHORTEST_BENCHMARKS=ON \
   -DSHORTEST_TESTS=OFF >"$work_dir/cmake.log" 2>&1 || { cat "$work_dir/cmake.log"; exit 1; }
@@ -28,13 +30,13 @@ program=("$build_dir/bench/shortest_phases" "$work_dir/in/" "$work_dir/out/")
 status=0
 if [ -x /usr/bin/time ]; then
   /usr/bin/time -v -o "$work_dir/time" "${program[@]}" >"$work_dir/out/stdout" \
-    2>"$work_dir/phases" || status=$?
+    2>"$work_dir/stderr" || status=$?
   peak_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work_dir/time")
 else
   peak_kb=$(python3 - "$work_dir" "${program[@]}" <<'EOF'
 import resource, subprocess, sys
 work_dir, program = sys.argv[1], sys.argv[2:]
-with open(work_dir + "/out/stdout", "wb") as out, open(work_dir + "/phases", "wb") as err:
+with open(work_dir + "/out/stdout", "wb") as out, open(work_dir + "/stderr", "wb") as err:
     status = subprocess.call(program, stdout=out, stderr=err)
 open(work_dir + "/status", "w").write(str(status))
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
@@ -46,10 +48,9 @@ fi
 echo "instance $size seed $seed: $(wc -l <"$work_dir/in/names.txt") proteins," \
   "$(wc -l <"$work_dir/in/undirected") undirected, $(wc -l <"$work_dir/in/directed") directed," \
   "$(wc -l <"$work_dir/in/test") test, $(wc -l <"$work_dir/in/ko") knockout pairs"
-grep '^phase ' "$work_dir/phases" | awk '{printf "%-14s %10.3f s\n", $2, $3}'
-grep -v '^phase ' "$work_dir/phases" || true
+grep '^phase ' "$work_dir/stderr" | awk '{printf "%-14s %10.3f s\n", $2, $3}'
 echo "peak memory    ${peak_kb} kB"
 echo "exit status    $status"
 grep '^Solution' "$work_dir/out/stdout" || true
-echo "files in       $work_dir"
+echo "files in       $work_dir (standard error, with the solver's log: stderr)"
 exit "$status"

@@ -5,15 +5,13 @@
 // export the integer program, solve it, apply the solved directions of the
 // test interactions and write the network again.
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/graph/copy.hpp>
-#include <boost/graph/graphviz.hpp>
 
+#include "graphviz_output.hpp"
 #include "network/globals.hpp"
 #include "network/read_data.hpp"
 #include "orientation/compare.hpp"
@@ -48,37 +46,6 @@ struct phase_clock {
   void done(const char*) {}
 };
 #endif
-
-}  // namespace
-
-// Edge attribute writer: the arcs of test interactions are drawn blue.
-struct epw {
-  explicit epw(const bidirected_basic_graph& g_) : g(g_) {}
-  void operator()(std::ostream& out, edge_descriptor e) const {
-    if (get(hidden_map, e) != 0) out << "[color=blue]";
-  }
-  const bidirected_basic_graph& g;
-};
-
-namespace {
-
-// Writes bi_graph as a DOT digraph, replacing the file. The text is built in
-// memory first: the graph writer flushes after every line.
-bool write_network(const std::string& path) {
-  std::ostringstream text;
-  boost::write_graphviz(text, bi_graph, boost::make_label_writer(names_map), epw(solution_graph));
-  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (file) {
-    const std::string& bytes = text.str();
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-  }
-  if (!file) {
-    std::cout << "ERROR: cannot write " << path << std::endl;
-    return false;
-  }
-  return true;
-}
 
 int run(char** argv) {
   phase_clock clock;

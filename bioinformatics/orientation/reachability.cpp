@@ -6,8 +6,8 @@
 // vertex-list order the rows of the vertex's selected out-arcs, in its
 // out-arc order, followed by the rows of its pair variables.
 //
-// The selected arcs are those of the filtered view in_shortest_filtered.
-// Walking the view costs a pass over every arc of the network (and over the
+// The selected arcs are those that the filtered view in_shortest_filtered
+// shows. Walking the view costs a pass over every arc of the network (and over the
 // whole in- and out-arc lists of every vertex) for every source, so the
 // phase takes the selected arcs from the selection instead and puts them in
 // the view's orders: every list of the network keeps the order in which its
@@ -23,13 +23,31 @@
 
 namespace {
 
-void add_arc_reachability(IloModel model, const std::vector<edge_descriptor>& selected) {
-  for (const edge_descriptor& e : selected) {
+// A selected arc with its number and the numbers of its head and tail, each
+// read once.
+struct numbered_arc {
+  int arc, head, tail;
+  edge_descriptor e;
+};
+
+std::vector<numbered_arc> in_edge_list_order(const std::vector<edge_descriptor>& flagged) {
+  std::vector<numbered_arc> numbered;
+  numbered.reserve(flagged.size());
+  for (const edge_descriptor& e : flagged)
+    numbered.push_back({get(myindex_map, e), get(vertex_myindex_map, target(e, bi_graph)),
+                        get(vertex_myindex_map, source(e, bi_graph)), e});
+  std::sort(numbered.begin(), numbered.end(),
+            [](const numbered_arc& a, const numbered_arc& b) { return a.arc < b.arc; });
+  return numbered;
+}
+
+void add_arc_reachability(IloModel model, const std::vector<numbered_arc>& selected) {
+  for (const numbered_arc& a : selected) {
     IloNumVar flow2_variable(env, 0.0, 1.0, IloNumVar::Float);
     rational_vars.push_back(flow2_variable);
     var.add(flow2_variable);
-    put(flows_map, e, flow2_variable);
-    IloConstraint c = flow2_variable <= 1 * get(vars_map, e);
+    put(flows_map, a.e, flow2_variable);
+    IloConstraint c = flow2_variable <= 1 * get(vars_map, a.e);
     model.add(c);
   }
 }
@@ -59,7 +77,7 @@ void add_pair(IloModel model, vertex_descriptor pair_source, vertex_descriptor v
 }
 
 // The rows of a vertex v with selected in-arcs and out-arcs, each in list
-// order.
+// order; the vertex has at least one selected in-arc.
 void add_vertex_rows(IloModel model, const sources_t::value_type& entry, vertex_descriptor v,
                      const std::vector<edge_descriptor>& in_arcs,
                      const std::vector<edge_descriptor>& out_arcs, const std::vector<int>& d,
@@ -80,42 +98,23 @@ void add_vertex_rows(IloModel model, const sources_t::value_type& entry, vertex_
   }
 }
 
-}  // namespace
-
-void add_reachability(IloModel model, const sources_t::value_type& entry,
-                      const std::vector<int>& d, int& curr_pair,
-                      const std::vector<edge_descriptor>& flagged) {
-  // Each arc with its number, its head's and its tail's, read once.
-  struct numbered_arc {
-    int arc, head, tail;
-    edge_descriptor e;
-  };
-  std::vector<numbered_arc> numbered;
-  numbered.reserve(flagged.size());
-  for (const edge_descriptor& e : flagged)
-    numbered.push_back({get(myindex_map, e),
-                        get(vertex_myindex_map, target(e, in_shortest_filtered)),
-                        get(vertex_myindex_map, source(e, in_shortest_filtered)), e});
-  std::sort(numbered.begin(), numbered.end(),
-            [](const numbered_arc& a, const numbered_arc& b) { return a.arc < b.arc; });
-  std::vector<edge_descriptor> selected;
-  selected.reserve(numbered.size());
-  for (const numbered_arc& a : numbered) selected.push_back(a.e);
-  add_arc_reachability(model, selected);
-
+// Rows for every vertex that a selected arc enters, in vertex-list order;
+// no other vertex gets one.
+void add_vertices_rows(IloModel model, const sources_t::value_type& entry,
+                       const std::vector<numbered_arc>& selected, const std::vector<int>& d,
+                       int& curr_pair) {
   // Grouped by head and by tail; the stable sorts keep list order in a group.
-  std::vector<numbered_arc> by_head(numbered), by_tail(numbered);
+  std::vector<numbered_arc> by_head(selected), by_tail(selected);
   std::stable_sort(by_head.begin(), by_head.end(),
                    [](const numbered_arc& a, const numbered_arc& b) { return a.head < b.head; });
   std::stable_sort(by_tail.begin(), by_tail.end(),
                    [](const numbered_arc& a, const numbered_arc& b) { return a.tail < b.tail; });
 
-  // Only a vertex with a selected in-arc gets rows.
   std::vector<edge_descriptor> in_arcs, out_arcs;
   auto out = by_tail.begin();
   for (auto in = by_head.begin(); in != by_head.end();) {
     const int v_index = in->head;
-    const vertex_descriptor v = target(in->e, in_shortest_filtered);
+    const vertex_descriptor v = target(in->e, bi_graph);
     in_arcs.clear();
     for (; in != by_head.end() && in->head == v_index; ++in) in_arcs.push_back(in->e);
     while (out != by_tail.end() && out->tail < v_index) ++out;
@@ -123,6 +122,16 @@ void add_reachability(IloModel model, const sources_t::value_type& entry,
     for (; out != by_tail.end() && out->tail == v_index; ++out) out_arcs.push_back(out->e);
     add_vertex_rows(model, entry, v, in_arcs, out_arcs, d, curr_pair);
   }
+}
+
+}  // namespace
+
+void add_reachability(IloModel model, const sources_t::value_type& entry,
+                      const std::vector<int>& d, int& curr_pair,
+                      const std::vector<edge_descriptor>& flagged) {
+  const std::vector<numbered_arc> selected = in_edge_list_order(flagged);
+  add_arc_reachability(model, selected);
+  add_vertices_rows(model, entry, selected, d, curr_pair);
 }
 
 void close_ilp(IloModel model, int curr_pair) {

@@ -4,12 +4,8 @@
 // bi_graph is selected when
 //   d(u) + 1 + comp_d(w) = L,  u is s or d(u) > 0,  w is t or comp_d(w) > 0,
 // d being the distances from s and comp_d the distances to t, which a
-// breadth-first search of the reversed work copy comp_graph from t gives.
-//
-// comp_graph never changes after the reversal, so the distances to a target
-// are the same for every entry that names it: the entries of a source are
-// grouped by target, each distinct target is searched once and its arcs are
-// counted once per entry.
+// breadth-first search of the reversed work copy comp_graph (of its compact
+// copy, search_graph.hpp) from t gives.
 //
 // The search from t follows only the arcs of comp_graph that reverse an arc
 // u->w with u the source or reached from it and d(w) = d(u) + 1. What it
@@ -19,6 +15,15 @@
 // vertices. Testing the in-arcs of the vertices reached therefore flags and
 // counts the same arcs as a search of the whole of comp_graph followed by a
 // pass over every arc, at the cost of the shortest-path region alone.
+//
+// comp_graph never changes after the reversal, so the distances to a target
+// are the same for every entry that names it: the entries of a source are
+// grouped by target, each distinct target is searched once and its arcs are
+// counted once per entry. The distances are not kept from one source to the
+// next: the restricted search depends on the source, and it costs less than
+// one search of the whole network per distinct target of the run would (on
+// generated instances of 6,000 proteins, about 4,800 distinct targets), with
+// no memory of distances per target.
 
 #include "orientation/select_shortest.hpp"
 

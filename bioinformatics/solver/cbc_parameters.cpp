@@ -10,15 +10,19 @@
 //                                                 costs are trusted)
 //   DiveType   3      guided dive                 -DivingGuided on
 //              other                              CBC default
-//   RootAlg    1, 3   primal / network simplex    hint OsiDoDualInInitial = false (OsiHintDo): Clp's
-//                                                 primal simplex solves the first relaxation
-//              2      dual simplex                hint OsiDoDualInInitial = true (OsiHintDo)
+//   RootAlg    1, 3   primal / network simplex    hints OsiDoDualInInitial = false and
+//                                                 OsiDoPresolveInInitial = true (OsiHintDo): Clp's
+//                                                 primal simplex, after Clp's presolve, solves the
+//                                                 first relaxation
+//              2      dual simplex                the same with OsiDoDualInInitial = true
 //              other                              CBC default (Clp picks its method)
 //   WorkMem    any    working memory limit        none: CBC has no equivalent, its default holds
 //
-// Threads: none (see the measurements in the solver's notes: CBC's threads
-// made no solve faster here and only the deterministic mode keeps results
-// repeatable).
+// Threads: none. The program's models are solved at the root node, where
+// CBC's threads give nothing: on a generated 3000-protein instance the solve
+// took 5.2 s single-threaded, 5.4 s with -threads 4, 5.7 s with 104 (the
+// deterministic mode) and 6.0 s with 204 (threads in root cuts); 404 aborts
+// on an assertion in CBC 2.10.8.
 #include "solver/cbc_parameters.hpp"
 
 #include <algorithm>
@@ -49,12 +53,15 @@ std::vector<std::string> cbc_arguments(const Parameters& parameters) {
   return arguments;
 }
 
+// A forced algorithm skips Clp's own choice of method and with it Clp's
+// presolve, which on this system's models matters more than the algorithm
+// (a root relaxation of 226k columns: 102 s in primal without presolve, 5.8 s
+// with it); so presolve is asked for as well.
 void prepare_solver(const Parameters& parameters, OsiSolverInterface& solver) {
-  if (parameters.root_alg == 1 || parameters.root_alg == 3) {
-    solver.setHintParam(OsiDoDualInInitial, false, OsiHintDo);
-  } else if (parameters.root_alg == 2) {
-    solver.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
-  }
+  const bool primal = parameters.root_alg == 1 || parameters.root_alg == 3;
+  if (!primal && parameters.root_alg != 2) return;
+  solver.setHintParam(OsiDoDualInInitial, !primal, OsiHintDo);
+  solver.setHintParam(OsiDoPresolveInInitial, true, OsiHintDo);
 }
 
 std::vector<int> cbc_priorities(const std::vector<double>& given, const std::vector<bool>& has) {

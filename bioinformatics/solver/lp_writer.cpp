@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -15,11 +16,15 @@
 namespace mip {
 namespace {
 
-constexpr std::size_t max_name = 255;
+// CBC's LP reader drops every name of a file, for generated ones, when one
+// name is longer than 100 bytes.
+constexpr std::size_t max_name = 100;
 constexpr std::size_t block = 1 << 20;
 constexpr std::size_t wrap_at = 200;  // LP readers limit line length
 
-bool name_byte(unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '.'; }
+bool name_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
 
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -69,28 +74,90 @@ std::size_t generated_number(std::string_view name, char letter) {
 
 bool has_name(const ExtractableData& data) { return data.named && !data.name.empty(); }
 
+bool clean(std::string_view name) {
+  if (name.empty() || name.size() > max_name || reads_as_number(name) || keyword(name)) return false;
+  for (char c : name) {
+    if (!name_byte(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// Settles names in order. Each entry of the table is a name or a prefix
+// that suffixes were made from: whether it was given out plainly, and the
+// last suffix number given with it. A suffixed name is prefix~k with a
+// prefix free of '~', so distinct (prefix, k) pairs give distinct names.
 class NameTable {
  public:
-  NameTable(const std::vector<std::shared_ptr<VarData>>& columns,
-            const std::vector<std::shared_ptr<RowData>>& rows)
-      : columns_(columns), rows_(rows) {}
+  NameTable(const ModelData& model, LpNames& names) : columns_(model.columns), rows_(model.rows), names_(names) {
+    const std::size_t expected = model.columns.size() + model.rows.size() + 1;
+    std::size_t capacity = 1024;
+    while (capacity < 2 * expected) capacity *= 2;
+    slots_.resize(capacity);
+    keys_.reserve(expected);
+  }
 
-  // The cleaned name, or the first free suffixed form of it.
-  std::string settle(std::string_view raw) {
-    std::string base = lp_name(raw);
-    auto [entry, fresh] = next_suffix_.try_emplace(base, 2);
-    if (fresh && !generated(base)) return base;
-    for (int k = entry->second;; ++k) {
-      const std::string suffix = "~" + std::to_string(k);
-      std::string candidate = base.substr(0, max_name - suffix.size()) + suffix;
-      if (next_suffix_.try_emplace(candidate, 2).second) {
-        next_suffix_[base] = k + 1;
-        return candidate;
+  std::string_view settle(std::string_view raw) {
+    std::string_view base = raw;
+    if (!clean(raw)) base = names_.owned.emplace_back(lp_name(raw));
+    Entry& entry = find(base);
+    if (!entry.plain && !generated(base)) {
+      entry.plain = true;
+      return base;
+    }
+    // Cut the prefix only as far as the suffix needs, so a suffix that
+    // gains a digit moves to a shorter prefix with a count of its own.
+    for (std::size_t length = base.size();;) {
+      Entry& from = find(base.substr(0, length));
+      const std::string suffix = "~" + std::to_string(from.last + 1);
+      if (length + suffix.size() <= max_name) {
+        ++from.last;
+        std::string& name = names_.owned.emplace_back(base.substr(0, length));
+        return name.append(suffix);
       }
+      length = max_name - suffix.size();
     }
   }
 
  private:
+  struct Entry {
+    bool plain = false;
+    int last = 1;
+  };
+  struct Key {
+    std::string_view name;
+    std::size_t hash;
+    Entry entry;
+  };
+
+  // Open addressing over views of stable names: slots hold 1 + the index of
+  // a key, 0 when free. The reference is valid until the next call.
+  Entry& find(std::string_view name) {
+    if (2 * (keys_.size() + 1) > slots_.size()) grow();
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) {
+        keys_.push_back(Key{name, hash, Entry{}});
+        slots_[i] = static_cast<std::uint32_t>(keys_.size());
+        return keys_.back().entry;
+      }
+      Key& key = keys_[slot - 1];
+      if (key.hash == hash && key.name == name) return key.entry;
+    }
+  }
+
+  void grow() {
+    std::vector<std::uint32_t, HugeAllocator<std::uint32_t>> bigger(slots_.size() * 2);
+    const std::size_t mask = bigger.size() - 1;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      std::size_t i = keys_[k].hash & mask;
+      while (bigger[i] != 0) i = (i + 1) & mask;
+      bigger[i] = static_cast<std::uint32_t>(k + 1);
+    }
+    slots_.swap(bigger);
+  }
+
   // Taken by an unnamed column or row, whose generated name is fixed.
   bool generated(std::string_view name) const {
     const std::size_t x = generated_number(name, 'x');
@@ -99,9 +166,11 @@ class NameTable {
     return c != 0 && c <= rows_.size() && !has_name(*rows_[c - 1]);
   }
 
-  const std::vector<std::shared_ptr<VarData>>& columns_;
-  const std::vector<std::shared_ptr<RowData>>& rows_;
-  std::unordered_map<std::string, int> next_suffix_;
+  const decltype(ModelData::columns)& columns_;
+  const decltype(ModelData::rows)& rows_;
+  LpNames& names_;
+  std::vector<std::uint32_t, HugeAllocator<std::uint32_t>> slots_;
+  std::vector<Key, HugeAllocator<Key>> keys_;
 };
 
 // Text sink: fills a buffer and writes it out in blocks.
@@ -213,7 +282,8 @@ class Writer {
 
   // A linear form with at least one term: a form without nonzero terms is
   // written as 0 times some column, which both readers accept.
-  void terms(const std::vector<Term>& list) {
+  template <class Terms>
+  void terms(const Terms& list) {
     bool first = true;
     for (const Term& t : list) {
       if (t.coef == 0.0) continue;
@@ -243,7 +313,7 @@ class Writer {
         out_.number(std::fabs(constant));
       }
     } else {
-      terms({});
+      terms(std::vector<Term>());
     }
     out_.put('\n');
   }
@@ -344,6 +414,7 @@ class Writer {
 }  // namespace
 
 std::string lp_name(std::string_view name) {
+  if (clean(name)) return std::string(name);
   std::string out;
   out.reserve(name.size() + 1);
   for (char c : name) out.push_back(name_byte(static_cast<unsigned char>(c)) ? c : '_');
@@ -354,7 +425,7 @@ std::string lp_name(std::string_view name) {
 
 LpNames lp_names(const ModelData& model) {
   LpNames names;
-  NameTable table(model.columns, model.rows);
+  NameTable table(model, names);
   const bool named_objective = model.objective != nullptr && has_name(*model.objective);
   names.objective = table.settle(named_objective ? std::string_view(model.objective->name) : "obj");
   names.columns.resize(model.columns.size());

@@ -1,6 +1,7 @@
 // Handles, expressions and the model: everything but solving and writing.
 #include "solver/modelling.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -16,7 +17,7 @@ constexpr std::size_t scan_limit = 16;
 
 template <class Data>
 std::shared_ptr<Data> make_extractable(const char* name) {
-  auto data = std::make_shared<Data>();
+  auto data = std::allocate_shared<Data>(ArenaAllocator<Data>());
   data->id = next_id.fetch_add(1, std::memory_order_relaxed);
   if (name != nullptr) {
     data->name = name;
@@ -31,6 +32,13 @@ void check(bool handle_set, const char* what) {
 
 }  // namespace
 
+LinearData& LinearData::operator=(const LinearData& other) {
+  terms = other.terms;
+  constant = other.constant;
+  position_.reset();
+  return *this;
+}
+
 void LinearData::add(const std::shared_ptr<VarData>& var, double coef) {
   check(var != nullptr, "variable in an expression");
   if (terms.size() < scan_limit) {
@@ -41,10 +49,11 @@ void LinearData::add(const std::shared_ptr<VarData>& var, double coef) {
       }
     }
   } else {
-    if (position.empty()) {
-      for (std::size_t i = 0; i < terms.size(); ++i) position.emplace(terms[i].var.get(), i);
+    if (!position_) {
+      position_ = std::make_unique<std::unordered_map<const VarData*, std::size_t>>();
+      for (std::size_t i = 0; i < terms.size(); ++i) position_->emplace(terms[i].var.get(), i);
     }
-    auto [it, inserted] = position.emplace(var.get(), terms.size());
+    auto [it, inserted] = position_->emplace(var.get(), terms.size());
     if (!inserted) {
       terms[it->second].coef += coef;
       return;
@@ -169,28 +178,49 @@ IloConstraint::IloConstraint(std::shared_ptr<mip::RowData> row) : IloExtractable
 
 namespace {
 
-// Zero coefficients are dropped: a variable enters the model only with a row
-// that really uses it.
-IloConstraint make_row(const mip::LinearData& left, double ub) {
+// Rows are made straight from the two sides, without an intermediate
+// expression. Zero coefficients are dropped: a variable enters the model
+// only with a row that really uses it.
+IloConstraint make_row(const mip::LinearData& left, const mip::LinearData* right, double ub) {
   auto row = mip::make_extractable<mip::RowData>(nullptr);
-  row->terms.reserve(left.terms.size());
-  for (const mip::Term& term : left.terms) {
-    if (term.coef != 0.0) row->terms.push_back(term);
-  }
   row->ub = ub;
+  mip::RowTerms& terms = row->terms;
+  if (right == nullptr || right->terms.empty()) {
+    terms.reserve(left.terms.size());
+    for (const mip::Term& term : left.terms) {
+      if (term.coef != 0.0) terms.push_back(term);
+    }
+    return IloConstraint(std::move(row));
+  }
+  if (left.terms.size() + right->terms.size() > mip::scan_limit) {
+    mip::LinearData difference = left;
+    difference.add(*right, -1.0);
+    terms.assign(difference.terms.begin(), difference.terms.end());
+  } else {
+    terms.reserve(left.terms.size() + right->terms.size());
+    terms.assign(left.terms.begin(), left.terms.end());
+    for (const mip::Term& term : right->terms) {
+      auto same = std::find_if(terms.begin(), terms.end(), [&](const mip::Term& t) { return t.var == term.var; });
+      if (same != terms.end()) {
+        same->coef -= term.coef;
+      } else {
+        terms.push_back(mip::Term{term.var, -term.coef});
+      }
+    }
+  }
+  terms.erase(std::remove_if(terms.begin(), terms.end(), [](const mip::Term& t) { return t.coef == 0.0; }),
+              terms.end());
   return IloConstraint(std::move(row));
 }
 
 }  // namespace
 
 IloConstraint operator<=(const IloExpr& lhs, double rhs) {
-  return make_row(lhs.linear(), rhs - lhs.linear().constant);
+  return make_row(lhs.linear(), nullptr, rhs - lhs.linear().constant);
 }
 
 IloConstraint operator<=(const IloExpr& lhs, const IloExpr& rhs) {
-  mip::LinearData difference = lhs.linear();
-  difference.add(rhs.linear(), -1.0);
-  return make_row(difference, -difference.constant);
+  return make_row(lhs.linear(), &rhs.linear(), rhs.linear().constant - lhs.linear().constant);
 }
 
 IloObjective::IloObjective(IloEnv, double constant, Sense sense, const char* name)

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "solver/arena.hpp"
+
 namespace mip {
 
 struct ModelData;
@@ -28,17 +30,17 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Common part of everything that can be added to a model: a process-wide
 // unique id (in creation order) and an optional name.
+// (Handles keep the concrete type's deleter, so no virtual destructor.)
 struct ExtractableData {
   long id = 0;
   std::string name;
   bool named = false;
-  virtual ~ExtractableData() = default;
 };
 
 struct VarData : ExtractableData {
+  bool integer = false;
   double lb = 0.0;
   double ub = 1.0;
-  bool integer = false;
   // Position among the columns of the first model it entered; other models
   // keep their own positions (ModelData::foreign).
   const ModelData* model = nullptr;
@@ -55,16 +57,29 @@ struct Term {
 // a variable by scanning; the index is built only once a map grows long.
 struct LinearData {
   std::vector<Term> terms;
-  std::unordered_map<const VarData*, std::size_t> position;
   double constant = 0.0;
+
+  LinearData() = default;
+  LinearData(const LinearData& other) : terms(other.terms), constant(other.constant) {}
+  LinearData(LinearData&&) = default;
+  LinearData& operator=(const LinearData& other);
+  LinearData& operator=(LinearData&&) = default;
 
   void add(const std::shared_ptr<VarData>& var, double coef);
   void add(const LinearData& other, double factor);
+
+ private:
+  // Index of each variable's term, built once the map grows long.
+  std::unique_ptr<std::unordered_map<const VarData*, std::size_t>> position_;
 };
+
+// Variables, rows and row terms, most of a big model's memory, come from the
+// arena (arena.hpp); the column and row lists from huge pages.
+using RowTerms = std::vector<Term, ArenaAllocator<Term>>;
 
 // lb <= sum of terms <= ub (rows made with <= have lb = -infinity).
 struct RowData : ExtractableData {
-  std::vector<Term> terms;
+  RowTerms terms;
   double lb = -infinity;
   double ub = infinity;
   const ModelData* model = nullptr;  // the last model it was added to
@@ -79,8 +94,8 @@ struct ObjectiveData : ExtractableData {
 };
 
 struct ModelData {
-  std::vector<std::shared_ptr<VarData>> columns;
-  std::vector<std::shared_ptr<RowData>> rows;
+  std::vector<std::shared_ptr<VarData>, HugeAllocator<std::shared_ptr<VarData>>> columns;
+  std::vector<std::shared_ptr<RowData>, HugeAllocator<std::shared_ptr<RowData>>> rows;
   std::shared_ptr<ObjectiveData> objective;
   // Columns of variables whose own position belongs to another model.
   std::unordered_map<const VarData*, int> foreign;

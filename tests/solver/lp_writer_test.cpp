@@ -129,8 +129,8 @@ TEST(LpNames, CleanedNames) {
       {"Bounds", "_Bounds"},
       {"binary", "_binary"},
       {"", "_"},
-      {std::string(300, 'a'), std::string(255, 'a')},
-      {"1" + std::string(300, 'a'), "_1" + std::string(253, 'a')},
+      {std::string(300, 'a'), std::string(100, 'a')},
+      {"1" + std::string(300, 'a'), "_1" + std::string(98, 'a')},
   };
   for (const Case& c : cases) EXPECT_EQ(mip::lp_name(c.raw), c.written) << '"' << c.raw << '"';
 }
@@ -139,8 +139,8 @@ TEST(LpNames, RepeatedAndCollidingNamesGetSuffixes) {
   IloEnv env;
   IloModel model(env);
   IloObjective objective(env, 0.0, IloObjective::Maximize);  // unnamed: "obj"
-  const std::string long_a = std::string(255, 'n') + "a";  // both cut to the same 255 bytes
-  const std::string long_b = std::string(255, 'n') + "b";
+  const std::string long_a = std::string(100, 'n') + "a";  // both cut to the same 100 bytes
+  const std::string long_b = std::string(100, 'n') + "b";
   const char* column_names[] = {"s_A_C", "s_A_C", nullptr, "x3",    "x9",  "a b",
                                 "a_b",   "obj",   "c1",    nullptr, "keep", long_a.c_str(),
                                 long_b.c_str()};
@@ -155,12 +155,14 @@ TEST(LpNames, RepeatedAndCollidingNamesGetSuffixes) {
 
   const mip::LpNames names = mip::lp_names(model.data());
   EXPECT_EQ(names.objective, "obj");
+  const std::vector<std::string> columns(names.columns.begin(), names.columns.end());
+  const std::vector<std::string> rows(names.rows.begin(), names.rows.end());
   const std::string empty;  // generated name
-  EXPECT_EQ(names.columns, (std::vector<std::string>{"s_A_C", "s_A_C~2", empty, "x3~2", "x9", "a_b", "a_b~2",
+  EXPECT_EQ(columns, (std::vector<std::string>{"s_A_C", "s_A_C~2", empty, "x3~2", "x9", "a_b", "a_b~2",
                                                      "obj~2", "c1", empty, "keep",
-                                                     std::string(255, 'n'), std::string(253, 'n') + "~2"}));
+                                                     std::string(100, 'n'), std::string(98, 'n') + "~2"}));
   // "x3~2" is cleaned to "x3_2"; "c1" stays for the column since row 1 is named.
-  EXPECT_EQ(names.rows, (std::vector<std::string>{"keep~2", empty, "c2~2", "keep~3", "x3_2"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"keep~2", empty, "c2~2", "keep~3", "x3_2"}));
 }
 
 TEST(LpExport, UnwritableFileThrowsWithItsPath) {
