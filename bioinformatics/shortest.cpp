@@ -5,7 +5,12 @@
 // export the integer program, solve it, apply the solved directions of the
 // test interactions and write the network again.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,7 +29,8 @@
 namespace {
 
 const int EXIT_USAGE = 1;
-// An output that could not be written, or a solve without a solution.
+// An output that could not be written (a file or standard output), or a
+// solve without a solution.
 const int EXIT_RUN_FAILED = 2;
 
 // Benchmark builds report the time of each stage on standard error.
@@ -100,5 +106,25 @@ int main(int argc, char** argv) {
               << std::endl;
     return EXIT_USAGE;
   }
-  return run(argv);
+  // The result lines go to standard output. Were it closed, the first file
+  // the run opens would take its descriptor and receive them.
+  if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+    std::cerr << "ERROR: standard output is closed" << std::endl;
+    return EXIT_RUN_FAILED;
+  }
+  // What a stage cannot handle (exhausted memory, an error of the solver
+  // layer) ends the run with one ERROR line.
+  int status = EXIT_RUN_FAILED;
+  try {
+    status = run(argv);
+  } catch (const std::bad_alloc&) {
+    std::cout << "ERROR: out of memory" << std::endl;
+  } catch (const std::exception& error) {
+    std::cout << "ERROR: " << error.what() << std::endl;
+  }
+  if (!(std::cout << std::flush)) {
+    std::cerr << "ERROR: cannot write standard output" << std::endl;
+    if (status == 0) status = EXIT_RUN_FAILED;
+  }
+  return status;
 }

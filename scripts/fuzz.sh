@@ -16,9 +16,13 @@ build=${BUILD_DIR:-$root/build-fuzz}
 work=${WORK_DIR:-$build/fuzz-work}
 harnesses=(input_directory_fuzzer lp_names_fuzzer dot_labels_fuzzer)
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSHORTEST_FUZZ=ON -DSHORTEST_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 --target "${harnesses[@]}" >/dev/null
+"$root/scripts/install_deps.sh"
+mkdir -p "$work"
+{
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSHORTEST_FUZZ=ON -DSHORTEST_TESTS=OFF &&
+    cmake --build "$build" -j4 --target "${harnesses[@]}"
+} >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 
 # Seeds: each fixture's input directory joined into one input (the files
 # in the harness's order, separated by 0x1e), and its names.txt alone.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests and the fuzzers need,
+# when missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libboost-graph-dev coinor-libcbc-dev
-          coinor-cbc glpk-utils libgtest-dev libbenchmark-dev python3)
+          coinor-cbc glpk-utils libgtest-dev libbenchmark-dev python3
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

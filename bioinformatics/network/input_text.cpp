@@ -1,9 +1,14 @@
 #include "network/input_text.hpp"
 
+#include <filesystem>
 #include <fstream>
 
 bool read_whole_file(const std::string& path, std::string& text) {
   text.clear();
+  // Only a regular file has an end to read up to: a FIFO would block the
+  // open, and a device such as /dev/zero would fill the memory.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::in | std::ios::binary);
   if (!in.good()) return false;
   char chunk[1 << 16];

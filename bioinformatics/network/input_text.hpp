@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Reads the whole file into text. False when it cannot be opened or read
-// (a directory opens as a stream but fails on the first read).
+// Reads the whole file into text. False when it is not a regular file (a
+// directory, a FIFO, a device) or cannot be opened or read.
 bool read_whole_file(const std::string& path, std::string& text);
 
 // The number of line feeds in text.

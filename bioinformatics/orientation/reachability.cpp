@@ -81,7 +81,7 @@ void add_pair(IloModel model, vertex_descriptor pair_source, vertex_descriptor v
 void add_vertex_rows(IloModel model, const sources_t::value_type& entry, vertex_descriptor v,
                      const std::vector<edge_descriptor>& in_arcs,
                      const std::vector<edge_descriptor>& out_arcs, const std::vector<int>& d,
-                     int& curr_pair) {
+                     const std::vector<int>& entries_per_target, int& curr_pair) {
   IloExpr sum_in_flow2(env, 0.0);
   for (const edge_descriptor& in : in_arcs) sum_in_flow2 += get(flows_map, in);
 
@@ -90,8 +90,7 @@ void add_vertex_rows(IloModel model, const sources_t::value_type& entry, vertex_
     model.add(satisfy_flow2_constraint);
   }
 
-  const targets& target_list = entry.second;
-  const long count_multiple_targets = std::count(target_list.begin(), target_list.end(), v);
+  const long count_multiple_targets = entries_per_target[static_cast<std::size_t>(get(vertex_myindex_map, v))];
   for (long i = 0; i < count_multiple_targets; ++i) {
     add_pair(model, entry.first, v, d, sum_in_flow2);
     ++curr_pair;
@@ -110,6 +109,12 @@ void add_vertices_rows(IloModel model, const sources_t::value_type& entry,
   std::stable_sort(by_tail.begin(), by_tail.end(),
                    [](const numbered_arc& a, const numbered_arc& b) { return a.tail < b.tail; });
 
+  // How often each vertex is named in the source's target list, counted once
+  // instead of once per vertex with rows (a count over the whole list).
+  static std::vector<int> entries_per_target;
+  entries_per_target.assign(num_vertices(bi_graph), 0);
+  for (vertex_descriptor t : entry.second) ++entries_per_target[static_cast<std::size_t>(get(vertex_myindex_map, t))];
+
   std::vector<edge_descriptor> in_arcs, out_arcs;
   auto out = by_tail.begin();
   for (auto in = by_head.begin(); in != by_head.end();) {
@@ -120,7 +125,7 @@ void add_vertices_rows(IloModel model, const sources_t::value_type& entry,
     while (out != by_tail.end() && out->tail < v_index) ++out;
     out_arcs.clear();
     for (; out != by_tail.end() && out->tail == v_index; ++out) out_arcs.push_back(out->e);
-    add_vertex_rows(model, entry, v, in_arcs, out_arcs, d, curr_pair);
+    add_vertex_rows(model, entry, v, in_arcs, out_arcs, d, entries_per_target, curr_pair);
   }
 }
 

@@ -88,7 +88,8 @@ std::vector<edge_descriptor> reversed_arcs() {
 shortest_arc_selection::shortest_arc_selection(IsoMap isoMap)
     : isoMap_(isoMap),
       comp_search_(make_search_graph(comp_graph, reversed_arcs())),
-      comp_d_(num_vertices(comp_graph), 0) {}
+      comp_d_(num_vertices(comp_graph), 0),
+      colors_(num_vertices(comp_graph), boost::white_color) {}
 
 const std::vector<edge_descriptor>& shortest_arc_selection::select(
     vertex_descriptor pair_source, const std::vector<int>& d, targets& s_targets,
@@ -121,11 +122,14 @@ void shortest_arc_selection::select_target(vertex_descriptor pair_source, const 
       comp_search_, on_shortest_paths_from_source{&comp_search_, &d, source_index});
   auto comp_distances = boost::make_iterator_property_map(
       comp_d_.begin(), get(boost::vertex_index, comp_search_));
+  auto colors = boost::make_iterator_property_map(colors_.begin(), get(boost::vertex_index, comp_search_));
   searched_.clear();
-  breadth_first_search(toward_source, curr_target,
-                       boost::visitor(boost::make_bfs_visitor(std::make_pair(
-                           boost::record_distances(comp_distances, boost::on_tree_edge()),
-                           record_discovered{&searched_}))));
+  boost::queue<search_vertex> queue;
+  breadth_first_visit(toward_source, curr_target, queue,
+                      boost::make_bfs_visitor(std::make_pair(
+                          boost::record_distances(comp_distances, boost::on_tree_edge()),
+                          record_discovered{&searched_})),
+                      colors);
 
   const int minimum_distance_per_pair = comp_d_[source_index];
   for (search_vertex edge_target : searched_) {
@@ -147,5 +151,8 @@ void shortest_arc_selection::select_target(vertex_descriptor pair_source, const 
       }
     }
   }
-  for (search_vertex x : searched_) comp_d_[x] = 0;
+  for (search_vertex x : searched_) {
+    comp_d_[x] = 0;
+    colors_[x] = boost::white_color;
+  }
 }

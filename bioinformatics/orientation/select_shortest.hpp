@@ -35,5 +35,8 @@ class shortest_arc_selection {
   // Distances to the current target; 0 outside the vertices of its search.
   std::vector<int> comp_d_;
   std::vector<search_vertex> searched_;
+  // Colours of the search, white outside it: reset vertex by vertex after
+  // each search, so a search costs its region, not the whole network.
+  std::vector<boost::default_color_type> colors_;
   std::vector<edge_descriptor> flagged_;
 };

@@ -18,6 +18,18 @@
 //              other                              CBC default (Clp picks its method)
 //   WorkMem    any    working memory limit        none: CBC has no equivalent, its default holds
 //
+// Always, whatever the parameters: -preprocess off -passFeasibilityPump 1.
+// On a generated 6000-protein instance (313k rows, 225k columns, LP bound
+// 9703, optimum 9700) the solve took 54 s with CBC's defaults for both: the
+// root relaxation 5.4 s, preprocessing 5.6 s, the feasibility pump 12 s,
+// root cuts 4.5 s, and then 25 s undoing the preprocessing (re-solving the
+// full model with the integers fixed). Without preprocessing: 40 s, of which
+// the pump 19 s, its second pass finding nothing after the first had found
+// the optimum; with one pump pass: 26 s. Switching the pump off (with or
+// without preprocessing: 42 s and 61 s) leaves the optimum to diving and
+// RINS, which take longer. The cost: the unpreprocessed model is larger in
+// memory (peak 1.37 GB against 0.87 GB on that instance).
+//
 // Threads: none. The program's models are solved at the root node, where
 // CBC's threads give nothing: on a generated 3000-protein instance the solve
 // took 5.2 s single-threaded, 5.4 s with -threads 4, 5.7 s with 104 (the
@@ -49,6 +61,7 @@ std::vector<std::string> cbc_arguments(const Parameters& parameters) {
     arguments.insert(arguments.end(), {"-strongBranching", "5", "-trustPseudoCosts", "1000000"});
   }
   if (parameters.dive_type == 3) arguments.insert(arguments.end(), {"-DivingGuided", "on"});
+  arguments.insert(arguments.end(), {"-preprocess", "off", "-passFeasibilityPump", "1"});
   arguments.insert(arguments.end(), {"-solve", "-quit"});
   return arguments;
 }

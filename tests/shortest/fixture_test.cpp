@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 
 #include "support/run_program.hpp"
+#include "support/solver_programs.hpp"
 
 namespace fs = std::filesystem;
 using namespace test_support;
@@ -35,38 +35,6 @@ std::vector<std::string> fixture_names() {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::optional<double> printed_optimum(const std::string& out) {
-  std::smatch match;
-  static const std::regex value_line("\nSolution value  = ([^\n]*)\n");
-  if (!std::regex_search(out, match, value_line)) return std::nullopt;
-  return std::stod(match[1]);
-}
-
-// The first line of cbc's solution file: "Optimal - objective value 2.00000000".
-std::optional<double> cbc_optimum(const fs::path& lp, const fs::path& work) {
-  const fs::path solution = work / "cbc.sol";
-  run_program("/bin/sh", {"-c", "cbc '" + lp.string() + "' solve solu '" + solution.string() +
-                                    "' quit >/dev/null 2>&1"});
-  std::smatch match;
-  const std::string text = read_file(solution);
-  static const std::regex optimal("^Optimal - objective value ([-+0-9.eE]+)");
-  if (!std::regex_search(text, match, optimal)) return std::nullopt;
-  return std::stod(match[1]);
-}
-
-// glpsol's report holds "Objective:  obj = 2 (MAXimum)".
-std::optional<double> glpsol_optimum(const fs::path& lp, const fs::path& work) {
-  const fs::path report = work / "glpsol.out";
-  run_program("/bin/sh", {"-c", "glpsol --lp '" + lp.string() + "' -o '" + report.string() +
-                                    "' >/dev/null 2>&1"});
-  std::smatch match;
-  const std::string text = read_file(report);
-  static const std::regex objective("Objective: +[^ ]+ = ([-+0-9.eE]+)");
-  if (text.find("OPTIMAL") == std::string::npos || !std::regex_search(text, match, objective))
-    return std::nullopt;
-  return std::stod(match[1]);
 }
 
 bool has_rows(const std::string& lp_text) {

@@ -129,7 +129,8 @@ TEST(Priorities, ReachCbcBranchingObjects) {
 
 TEST(Parameters, CbcCommandLine) {
   mip::Parameters parameters;
-  EXPECT_EQ(mip::cbc_arguments(parameters), (std::vector<std::string>{"-solve", "-quit"}));
+  EXPECT_EQ(mip::cbc_arguments(parameters),
+            (std::vector<std::string>{"-preprocess", "off", "-passFeasibilityPump", "1", "-solve", "-quit"}));
   parameters.root_alg = 3;
   parameters.var_sel = 3;
   parameters.work_mem = 1280.0;
@@ -138,8 +139,8 @@ TEST(Parameters, CbcCommandLine) {
   parameters.ep_gap = 0.05;
   EXPECT_EQ(mip::cbc_arguments(parameters),
             (std::vector<std::string>{"-ratioGap", "0.050000000000000003", "-strongBranching", "5",
-                                      "-trustPseudoCosts", "1000000", "-DivingGuided", "on", "-solve",
-                                      "-quit"}));
+                                      "-trustPseudoCosts", "1000000", "-DivingGuided", "on", "-preprocess",
+                                      "off", "-passFeasibilityPump", "1", "-solve", "-quit"}));
 }
 
 // Runs `work` with standard output and standard error going to files and
