@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_state.hpp"
 #include "network/read_data.hpp"
 
 namespace {
@@ -79,14 +80,6 @@ class input_directory {
   fs::path path_;
 };
 
-void reset_reading_state() {
-  bi_graph.clear();
-  keep_constraints_Ids.clear();
-  sources.clear();
-  num_of_pairs = 0;
-  num_of_proteins = 0;
-  for (protein_name_data& record : protein_names_map) record = protein_name_data();
-}
 
 const input_directory& full_directory() {
   static const input_directory dir;
@@ -98,7 +91,7 @@ void read_full_directory(benchmark::State& state) {
   char* argv[] = {nullptr, arg.data(), nullptr};
   for (auto _ : state) {
     state.PauseTiming();
-    reset_reading_state();
+    reset_run_state();
     IloModel model(env);
     state.ResumeTiming();
     benchmark::DoNotOptimize(read_data(argv, model));

@@ -13,7 +13,7 @@
 #include "fuzz_check.hpp"
 #include "graphviz_output.hpp"
 #include "network/globals.hpp"
-#include "run_state.hpp"
+#include "support/run_state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   reset_run_state();

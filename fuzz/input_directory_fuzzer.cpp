@@ -24,7 +24,7 @@
 #include "network/globals.hpp"
 #include "network/read_data.hpp"
 #include "orientation/prepare_ilp.hpp"
-#include "run_state.hpp"
+#include "support/run_state.hpp"
 
 namespace {
 

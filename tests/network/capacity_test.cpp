@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "scratch_dir.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 
-using namespace network_test;
+using namespace test_support;
 
 // The result lines of a solve with no knockout pair.
 const char* const SOLVED =
@@ -20,9 +21,8 @@ const char* const SOLVED =
 // Y09999, Y09998, ... Y00000 (and Y10000 first when there are 10001): the
 // sort has to reverse the table.
 std::string protein(int k) {
-  char name[8];
-  std::snprintf(name, sizeof name, "Y%05d", k);
-  return name;
+  std::string digits = std::to_string(k);
+  return "Y" + std::string(5 - std::min<std::size_t>(5, digits.size()), '0') + digits;
 }
 
 std::string descending_names(int count) {
@@ -39,19 +39,19 @@ std::string dot_nodes(int count) {
 }
 
 // The first and the last names of the table in each interaction file.
-void write_interactions(const scratch_dir& in) {
+void write_interactions(const temp_dir& in) {
   write_file(in.path() / "test", protein(0) + " " + protein(9999) + " 1\n");
   write_file(in.path() / "directed", protein(5000) + " " + protein(1) + " 1\n");
   write_file(in.path() / "undirected", protein(9998) + " " + protein(4999) + " 1\n");
 }
 
 TEST(NameCapacity, TenThousandNamesAreAllRead) {
-  scratch_dir in, out;
+  temp_dir in, out;
   write_file(in.path() / "names.txt", descending_names(10000));
   write_interactions(in);
   write_file(in.path() / "ko", "");
 
-  const run_result run = run_shortest(in.arg(), out.arg());
+  const run_result run = run_program(SHORTEST_BINARY, {in.arg(), out.arg()});
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, SOLVED);
@@ -64,12 +64,12 @@ TEST(NameCapacity, TenThousandNamesAreAllRead) {
 }
 
 TEST(NameCapacity, TenThousandAndOneNamesStopTheReading) {
-  scratch_dir in, out;
+  temp_dir in, out;
   write_file(in.path() / "names.txt", descending_names(10001));
   write_interactions(in);
   // No "ko": its not-opened message must not appear either.
 
-  const run_result run = run_shortest(in.arg(), out.arg());
+  const run_result run = run_program(SHORTEST_BINARY, {in.arg(), out.arg()});
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,

@@ -10,22 +10,15 @@
 #include <sstream>
 #include <vector>
 
-#include "scratch_dir.hpp"
+#include "support/run_program.hpp"
+#include "support/run_state.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using network_test::scratch_dir;
-using network_test::write_file;
+using test_support::temp_dir;
+using test_support::write_file;
 
-void reset_reading_state() {
-  bi_graph.clear();
-  keep_constraints_Ids.clear();
-  sources.clear();
-  num_of_pairs = 0;
-  num_of_proteins = 0;
-  for (protein_name_data& record : protein_names_map) record = protein_name_data();
-}
 
 // Runs read_data on an input-directory argument with standard output captured.
 int read_directory(std::string input, IloModel model, std::string& printed) {
@@ -60,8 +53,8 @@ struct arc_expectation {
 };
 
 TEST(ReadData, ArcsRowsKnockoutsAndNumbering) {
-  reset_reading_state();
-  scratch_dir dir;
+  reset_run_state();
+  temp_dir dir;
   write_file(dir.path() / "names.txt", "P3\nP1\nP2\nP4\n");
   write_file(dir.path() / "test", "P1 P2 0.5\n");
   // Both directions in "directed" are two arcs; a value is read as atof reads it.
@@ -149,8 +142,8 @@ TEST(ReadData, ArcsRowsKnockoutsAndNumbering) {
 // The input-directory argument has no length limit; messages carry the
 // whole path.
 TEST(ReadData, LongDirectoryArgument) {
-  reset_reading_state();
-  scratch_dir root;
+  reset_run_state();
+  temp_dir root;
   const fs::path dir = root.path() / std::string(120, 'd') / std::string(120, 'e');
   fs::create_directories(dir);
   write_file(dir / "names.txt", "P1\nP2\n");
@@ -167,8 +160,8 @@ TEST(ReadData, LongDirectoryArgument) {
 
 // The 10001st name gets a vertex and no record, and nothing else is read.
 TEST(ReadData, NameListOverCapacityStopsReading) {
-  reset_reading_state();
-  scratch_dir dir;
+  reset_run_state();
+  temp_dir dir;
   std::string names;
   for (int i = MAX_PROTEIN_ID; i >= 0; --i) names += "N" + std::to_string(i) + "\n";
   write_file(dir.path() / "names.txt", names);

@@ -12,6 +12,7 @@
 #include <boost/graph/copy.hpp>
 
 #include "network/globals.hpp"
+#include "support/run_state.hpp"
 
 namespace orientation_test {
 
@@ -26,12 +27,7 @@ struct built_network {
 // target) in the given order.
 inline built_network build_network(int n, const std::vector<std::pair<int, int>>& arcs,
                                    const std::vector<std::pair<int, int>>& ko) {
-  bi_graph.clear();
-  comp_graph.clear();
-  sources.clear();
-  pairs.clear();
-  rational_vars.clear();
-  num_of_pairs = 0;
+  reset_run_state();
 
   built_network net;
   for (int i = 0; i < n; ++i) {

@@ -1,4 +1,4 @@
-#include "run_state.hpp"
+#include "support/run_state.hpp"
 
 #include "network/globals.hpp"
 
