@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -267,8 +268,12 @@ void load(const ModelData& model, OsiClpSolverInterface& solver) {
   const int columns = static_cast<int>(model.columns.size());
   const int rows = static_cast<int>(model.rows.size());
   std::vector<CoinBigIndex> starts(static_cast<std::size_t>(rows) + 1, 0);
+  std::size_t entries = 0;
+  for (const auto& row : model.rows) entries += row->terms.size();
   std::vector<int> indices;
   std::vector<double> elements;
+  indices.reserve(entries);
+  elements.reserve(entries);
   std::vector<double> row_lb(static_cast<std::size_t>(rows)), row_ub(static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     const RowData& row = *model.rows[static_cast<std::size_t>(r)];
@@ -346,12 +351,14 @@ void solve_with_cbc(SolverData& data) {
   const ModelData& model = *data.model;
   const auto columns = model.columns.size();
 
-  OsiClpSolverInterface solver;
-  load(model, solver);
+  // CbcModel works on its own copy of the solver: the one loaded here is
+  // released as soon as that copy exists, so the solve never holds both.
+  auto solver = std::make_unique<OsiClpSolverInterface>();
+  load(model, *solver);
   RootTrace root;
-  prepare_solver(data.parameters, solver);
+  prepare_solver(data.parameters, *solver);
   RootIterations root_iterations(&root);
-  solver.getModelPtr()->passInEventHandler(&root_iterations);
+  solver->getModelPtr()->passInEventHandler(&root_iterations);
 
   BranchingPlan plan;
   if (!data.priorities.empty()) {
@@ -375,7 +382,8 @@ void solve_with_cbc(SolverData& data) {
   plan.seen = &data.branch_priorities;
   plan.root = &root;
 
-  CbcModel cbc(solver);
+  CbcModel cbc(*solver);
+  solver.reset();
   Progress progress;
   ProgressEvents events(&progress);
   cbc.passInEventHandler(&events);

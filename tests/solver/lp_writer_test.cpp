@@ -8,19 +8,18 @@
 #include <string>
 
 #include "models.hpp"
+#include "support/run_program.hpp"
 #include "solver/lp_writer.hpp"
 #include "solver/modelling.hpp"
 
 namespace {
 
+// Test programs run in parallel: each export goes to a directory of its own.
 std::string exported(const IloCplex& cplex) {
-  const std::string path = ::testing::TempDir() + "exported.lp";
+  test_support::temp_dir dir;
+  const std::string path = (dir.path() / "exported.lp").string();
   cplex.exportModel(path.c_str());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::remove(path.c_str());
-  return text.str();
+  return test_support::read_file(path);
 }
 
 TEST(LpText, OrientationModelByteForByte) {

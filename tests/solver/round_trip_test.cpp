@@ -3,54 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
-#include "../support/run_program.hpp"
+#include "support/run_program.hpp"
+#include "support/solver_programs.hpp"
 #include "models.hpp"
 #include "solver/modelling.hpp"
 
 namespace {
-
-std::string shell_output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return "";
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-  return out;
-}
-
-// The number after `label` on the first line holding it.
-std::optional<double> number_after(const std::string& text, const std::string& label) {
-  const auto at = text.find(label);
-  if (at == std::string::npos) return std::nullopt;
-  std::istringstream rest(text.substr(at + label.size()));
-  double value;
-  if (!(rest >> value)) return std::nullopt;
-  return value;
-}
-
-// The optimum cbc finds in an LP file; nullopt when it finds none.
-std::optional<double> cbc_optimum(const std::string& lp) {
-  const std::string log = shell_output("cbc " + lp + " solve 2>&1");
-  if (auto value = number_after(log, "Objective value:")) return value;  // with integers
-  return number_after(log, "Optimal - objective value");                 // without
-}
-
-std::optional<double> glpsol_optimum(const std::string& lp, const std::string& report) {
-  shell_output("glpsol --lp " + lp + " -o " + report + " 2>&1");
-  const std::string text = test_support::read_file(report);
-  if (text.find("OPTIMAL") == std::string::npos) return std::nullopt;
-  const auto line = text.find("Objective:");
-  if (line == std::string::npos) return std::nullopt;
-  return number_after(text.substr(line), "=");
-}
 
 // Solves in-process, exports, and compares with both programs (glpsol
 // only when the model has rows: it reads no model without).
@@ -63,13 +24,13 @@ void expect_same_optimum(IloCplex& cplex, const IloModel& model) {
   const bool solved = cplex.solve();
   const std::optional<double> ours = solved ? std::optional<double>(cplex.getObjValue()) : std::nullopt;
 
-  const auto by_cbc = cbc_optimum(lp);
+  const auto by_cbc = test_support::cbc_optimum(lp, dir.path());
   ASSERT_EQ(by_cbc.has_value(), ours.has_value()) << test_support::read_file(lp);
   if (ours) {
     EXPECT_NEAR(*by_cbc, *ours, 1e-6);
   }
   if (model.data().rows.empty()) return;
-  const auto by_glpsol = glpsol_optimum(lp, (dir.path() / "glpsol.txt").string());
+  const auto by_glpsol = test_support::glpsol_optimum(lp, dir.path());
   ASSERT_EQ(by_glpsol.has_value(), ours.has_value()) << test_support::read_file(lp);
   if (ours) {
     EXPECT_NEAR(*by_glpsol, *ours, 1e-6);
