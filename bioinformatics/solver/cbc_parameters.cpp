@@ -30,6 +30,25 @@
 // RINS, which take longer. The cost: the unpreprocessed model is larger in
 // memory (peak 1.37 GB against 0.87 GB on that instance).
 //
+// Root relaxation (RootAlg 1 and 3): Clp's primal simplex after Clp's
+// presolve, as the hints above ask. Other ways of running Clp's primal
+// method, timed on the root relaxation alone of the exported LP (Clp 1.17.6,
+// shared 8-core machine, the L runs four at a time):
+//
+//   setting (ClpSolve, setSolveOptions)   M (313k x 225k)   L (1.80M x 1.09M rows x columns)
+//   ------------------------------------  ----------------  ---------------------------------
+//   primal after presolve (kept)          6.3 s, 65k iter   not done in 15 min
+//   sprint asked for (special option 3)   6.7 s (Clp keeps  the same path as the line above
+//                                         plain primal)
+//   idiot crash, then primal              9.6 s (idiot 6.2) not done in 15 min
+//   the same, perturbation off            12.7 s            not done in 13 min
+//   idiot with 200 passes                 over 75 s         not measured
+//   dual after presolve (reference)       8.6 s             not done in 15 min
+//
+// Peak memory of that root solve alone: M 260-275 MB, L 1.3-1.7 GB (idiot
+// the most). Nothing beat the kept setting on M, and none finished L in the
+// time measured, so the hints stay as they are.
+//
 // Threads: none. The program's models are solved at the root node, where
 // CBC's threads give nothing: on a generated 3000-protein instance the solve
 // took 5.2 s single-threaded, 5.4 s with -threads 4, 5.7 s with 104 (the
