@@ -51,22 +51,25 @@ void add_directed(IloModel& model, arc_index& arcs, vertex_descriptor a, vertex_
   model.add(edge_variable <= 1);
 }
 
-void add_undirected(IloModel& model, arc_index& arcs, vertex_descriptor a, vertex_descriptor b,
-                    double weight) {
+}  // namespace
+
+std::pair<edge_descriptor, edge_descriptor> add_opposite_arcs(IloModel& model, arc_index& arcs,
+                                                             vertex_descriptor a, vertex_descriptor b,
+                                                             double weight, const char* row_name) {
   const edge_descriptor forward = add_interaction_arc(arcs, a, b, weight, 0);
   const IloNumVar edge_variable = orientation_variable(a, b);
   put(vars_map, forward, edge_variable);
   const edge_descriptor reverse = add_interaction_arc(arcs, b, a, weight, 0);
   const IloNumVar opposite_edge_variable = orientation_variable(b, a);
   put(vars_map, reverse, opposite_edge_variable);
-  const IloConstraint only_one_direction_constraint = (edge_variable + opposite_edge_variable <= 1);
+  IloConstraint only_one_direction_constraint = (edge_variable + opposite_edge_variable <= 1);
+  if (row_name != nullptr) only_one_direction_constraint.setName(row_name);
   model.add(only_one_direction_constraint);
   keep_constraints_Ids.push_back(only_one_direction_constraint.getId());
   put(constraints_map, forward, only_one_direction_constraint);
   put(constraints_map, reverse, only_one_direction_constraint);
+  return {forward, reverse};
 }
-
-}  // namespace
 
 IloNumVar orientation_variable(vertex_descriptor tail, vertex_descriptor head) {
   static std::string name;  // reused, so building a name allocates nothing
@@ -99,7 +102,7 @@ int read_interaction(IloModel model, const std::string& file_name, int max_id, i
     if (directed == DIRECTED)
       add_directed(model, arcs, a, b, weight);
     else
-      add_undirected(model, arcs, a, b, weight);
+      add_opposite_arcs(model, arcs, a, b, weight, nullptr);
   }
   return num_interactions_read;
 }

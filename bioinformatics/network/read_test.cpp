@@ -13,19 +13,6 @@
 
 namespace {
 
-edge_descriptor add_test_arc(arc_index& arcs, vertex_descriptor tail, vertex_descriptor head,
-                             double weight, int hidden, int test) {
-  const edge_descriptor arc = arcs.add(tail, head);
-  put(weightmap, arc, 1);
-  put(directions_map, arc, 0);
-  put(test_map, arc, test);
-  put(hidden_map, arc, hidden);
-  put(in_shortest_map, arc, false);
-  put(shortest_paths_counter_map, arc, 0);
-  put(parallel_confidence_map, arc, weight);
-  return arc;
-}
-
 // The name's vertex, or the test file's message when the table lacks it.
 bool look_up(const std::string& name, int max_id, vertex_descriptor& protein) {
   int mid = 0;
@@ -37,21 +24,13 @@ bool look_up(const std::string& name, int max_id, vertex_descriptor& protein) {
   return true;
 }
 
+// The arc as read is marked hidden 1 and test 1, its opposite hidden 2.
 void add_test_interaction(IloModel& model, arc_index& arcs, vertex_descriptor a,
                           vertex_descriptor b, double weight) {
-  const edge_descriptor forward = add_test_arc(arcs, a, b, weight, 1, 1);
-  const edge_descriptor reverse = add_test_arc(arcs, b, a, weight, 2, 0);
-  const IloNumVar edge_variable = orientation_variable(a, b);
-  put(vars_map, forward, edge_variable);
-  const IloNumVar opposite_edge_variable = orientation_variable(b, a);
-  put(vars_map, reverse, opposite_edge_variable);
-  const IloExpr sum_of_directions_in_edge = edge_variable + opposite_edge_variable;
-  IloConstraint only_one_direction_constraint = (sum_of_directions_in_edge <= 1);
-  only_one_direction_constraint.setName("keep");
-  model.add(only_one_direction_constraint);
-  keep_constraints_Ids.push_back(only_one_direction_constraint.getId());
-  put(constraints_map, forward, only_one_direction_constraint);
-  put(constraints_map, reverse, only_one_direction_constraint);
+  const auto [forward, reverse] = add_opposite_arcs(model, arcs, a, b, weight, "keep");
+  put(hidden_map, forward, 1);
+  put(test_map, forward, 1);
+  put(hidden_map, reverse, 2);
 }
 
 void handle_test_line(IloModel& model, arc_index& arcs, const std::string& first_protein_name,

@@ -27,7 +27,6 @@
 
 #include "orientation/select_shortest.hpp"
 
-#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -139,8 +138,7 @@ void shortest_arc_selection::select_target(vertex_descriptor pair_source, const 
     for (boost::tie(e, e_end) = out_edges(edge_target, comp_search_); e != e_end; ++e) {
       search_vertex edge_source = target(*e, comp_search_);
       const int distance_from_source = d[edge_source];
-      const int excess = distance_from_source + distance_from_target + 1 - minimum_distance_per_pair;
-      if (std::fabs(static_cast<double>(excess)) < 0.0001 &&
+      if (distance_from_source + 1 + distance_from_target == minimum_distance_per_pair &&
           (edge_source == source_index || distance_from_source > 0) &&
           (edge_target == curr_target || distance_from_target > 0)) {
         const edge_descriptor arc = comp_search_[*e];
