@@ -18,7 +18,9 @@
 //              other                              CBC default (Clp picks its method)
 //   WorkMem    any    working memory limit        none: CBC has no equivalent, its default holds
 //
-// Always, whatever the parameters: -preprocess off -passFeasibilityPump 1.
+// Always, whatever the parameters: -heuristicsOnOff off (ahead of the
+// options above, so -DivingGuided on still turns the guided dive on) and
+// -preprocess off. The figures below led to both.
 // On a generated 6000-protein instance (313k rows, 225k columns, LP bound
 // 9703, optimum 9700) the solve took 54 s with CBC's defaults for both: the
 // root relaxation 5.4 s, preprocessing 5.6 s, the feasibility pump 12 s,
@@ -29,6 +31,29 @@
 // without preprocessing: 42 s and 61 s) leaves the optimum to diving and
 // RINS, which take longer. The cost: the unpreprocessed model is larger in
 // memory (peak 1.37 GB against 0.87 GB on that instance).
+//
+// Second round (M instance again, idle 8-core machine, one run at a time;
+// whole run of the program, solve stage in brackets; all 9700, S all 396):
+//
+//   options added to the then list (-preprocess off -passFeasibilityPump 1)   M
+//   -----------------------------------------------------------------------  ----------------------
+//   none (reference)                                                          28.3 s (27.2)
+//   -cuts off                                                                 stopped at 171 s, 19
+//                                                                             nodes, bound 9703
+//   -twoMirCuts off / -gomoryCuts off / -probingCuts off / -rins off          28.7 / 28.3 / 28.2 /
+//                                                                             28.2 s (no change)
+//   -feaspump off                                                             26.6 s (25.6)
+//   -heuristicsOnOff off (kept, the dive turned back on after it)             17.4 s (16.5), 19.0 s
+//   the same and -gomoryCuts off / -twoMirCuts off                            15.9 s / 30.7 s
+//   the same and -greedyHeuristic on -roundingHeuristic on                    17.9 s
+//
+// With the heuristics (pump, RINS, the mini branch and bound) the root found
+// the optimum after 14 to 17 s and then made one pass of cuts; without them,
+// four passes of cuts (probing, Gomory, two-MIR: 117 rows kept) bring the
+// root relaxation to an integral optimum of 9700 at 13 s with no node. S:
+// 0.61 s to 0.32 s. The guided dive, still on for DiveType 3, needs an
+// incumbent and so runs only once one exists; a model whose cuts leave a gap
+// gets its first solutions from the tree search alone.
 //
 // Root relaxation (RootAlg 1 and 3): Clp's primal simplex after Clp's
 // presolve, as the hints above ask. Other ways of running Clp's primal
@@ -74,14 +99,14 @@ std::string number(double value) {
 }  // namespace
 
 std::vector<std::string> cbc_arguments(const Parameters& parameters) {
-  std::vector<std::string> arguments;
+  // Heuristics off first, so that a guided dive asked for below turns that one back on.
+  std::vector<std::string> arguments{"-heuristicsOnOff", "off"};
   if (parameters.gap_set) arguments.insert(arguments.end(), {"-ratioGap", number(parameters.ep_gap)});
   if (parameters.var_sel == 3) {
     arguments.insert(arguments.end(), {"-strongBranching", "5", "-trustPseudoCosts", "1000000"});
   }
   if (parameters.dive_type == 3) arguments.insert(arguments.end(), {"-DivingGuided", "on"});
-  arguments.insert(arguments.end(), {"-preprocess", "off", "-passFeasibilityPump", "1"});
-  arguments.insert(arguments.end(), {"-solve", "-quit"});
+  arguments.insert(arguments.end(), {"-preprocess", "off", "-solve", "-quit"});
   return arguments;
 }
 

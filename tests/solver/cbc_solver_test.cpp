@@ -130,7 +130,7 @@ TEST(Priorities, ReachCbcBranchingObjects) {
 TEST(Parameters, CbcCommandLine) {
   mip::Parameters parameters;
   EXPECT_EQ(mip::cbc_arguments(parameters),
-            (std::vector<std::string>{"-preprocess", "off", "-passFeasibilityPump", "1", "-solve", "-quit"}));
+            (std::vector<std::string>{"-heuristicsOnOff", "off", "-preprocess", "off", "-solve", "-quit"}));
   parameters.root_alg = 3;
   parameters.var_sel = 3;
   parameters.work_mem = 1280.0;
@@ -138,9 +138,9 @@ TEST(Parameters, CbcCommandLine) {
   parameters.gap_set = true;
   parameters.ep_gap = 0.05;
   EXPECT_EQ(mip::cbc_arguments(parameters),
-            (std::vector<std::string>{"-ratioGap", "0.050000000000000003", "-strongBranching", "5",
-                                      "-trustPseudoCosts", "1000000", "-DivingGuided", "on", "-preprocess",
-                                      "off", "-passFeasibilityPump", "1", "-solve", "-quit"}));
+            (std::vector<std::string>{"-heuristicsOnOff", "off", "-ratioGap", "0.050000000000000003",
+                                      "-strongBranching", "5", "-trustPseudoCosts", "1000000", "-DivingGuided",
+                                      "on", "-preprocess", "off", "-solve", "-quit"}));
 }
 
 // Runs `work` with standard output and standard error going to files and
