@@ -11,40 +11,35 @@ namespace mip {
 void* arena_allocate(std::size_t bytes);
 void arena_deallocate(void* pointer, std::size_t bytes) noexcept;
 
-template <class T>
-struct ArenaAllocator {
-  using value_type = T;
-
-  ArenaAllocator() = default;
-  template <class U>
-  ArenaAllocator(const ArenaAllocator<U>&) noexcept {}  // NOLINT: rebinding
-
-  T* allocate(std::size_t n) { return static_cast<T*>(arena_allocate(n * sizeof(T))); }
-  void deallocate(T* pointer, std::size_t n) noexcept { arena_deallocate(pointer, n * sizeof(T)); }
-
-  friend bool operator==(ArenaAllocator, ArenaAllocator) { return true; }
-  friend bool operator!=(ArenaAllocator, ArenaAllocator) { return false; }
-};
-
 // For big arrays (a model's column and row lists, the LP writer's tables):
 // requests of a megabyte or more are mapped directly with huge pages, so
 // filling them costs a page fault per 2 MB rather than per 4 KB.
 void* huge_allocate(std::size_t bytes);
 void huge_deallocate(void* pointer, std::size_t bytes) noexcept;
 
-template <class T>
-struct HugeAllocator {
+// A standard allocator over one of the pairs of functions above.
+template <class T, void* (*Allocate)(std::size_t), void (*Deallocate)(void*, std::size_t) noexcept>
+struct FunctionAllocator {
   using value_type = T;
-
-  HugeAllocator() = default;
   template <class U>
-  HugeAllocator(const HugeAllocator<U>&) noexcept {}  // NOLINT: rebinding
+  struct rebind {
+    using other = FunctionAllocator<U, Allocate, Deallocate>;
+  };
 
-  T* allocate(std::size_t n) { return static_cast<T*>(huge_allocate(n * sizeof(T))); }
-  void deallocate(T* pointer, std::size_t n) noexcept { huge_deallocate(pointer, n * sizeof(T)); }
+  FunctionAllocator() = default;
+  template <class U>
+  FunctionAllocator(const FunctionAllocator<U, Allocate, Deallocate>&) noexcept {}  // NOLINT: rebinding
 
-  friend bool operator==(HugeAllocator, HugeAllocator) { return true; }
-  friend bool operator!=(HugeAllocator, HugeAllocator) { return false; }
+  T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+  void deallocate(T* pointer, std::size_t n) noexcept { Deallocate(pointer, n * sizeof(T)); }
+
+  friend bool operator==(FunctionAllocator, FunctionAllocator) { return true; }
+  friend bool operator!=(FunctionAllocator, FunctionAllocator) { return false; }
 };
+
+template <class T>
+using ArenaAllocator = FunctionAllocator<T, arena_allocate, arena_deallocate>;
+template <class T>
+using HugeAllocator = FunctionAllocator<T, huge_allocate, huge_deallocate>;
 
 }  // namespace mip
