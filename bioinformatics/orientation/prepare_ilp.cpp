@@ -7,6 +7,7 @@
 #include "orientation/prepare_ilp.hpp"
 
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include <boost/graph/breadth_first_search.hpp>
@@ -14,6 +15,7 @@
 #include <boost/graph/visitors.hpp>
 #include <boost/property_map/property_map.hpp>
 
+#include "orientation/ordered_workers.hpp"
 #include "orientation/reachability.hpp"
 #include "orientation/search_graph.hpp"
 #include "orientation/select_shortest.hpp"
@@ -81,26 +83,43 @@ std::vector<int> distances_from(const search_graph& network, vertex_descriptor p
 
 // allow_one_edge_path is always true: a target one arc from its source is
 // selected like any other.
+//
+// The searches of a source only read the graphs, while the model must
+// receive the sources' rows in order; so worker threads search the sources
+// ahead, and this thread applies each selection and builds its rows in turn.
 bool prepare_ilp(IloModel model, bool /*allow_one_edge_path*/, IsoMap isoMap) {
   reverse_work_copy(isoMap);
   reset_all();
   // Neither graph changes from here until the objective is added.
   const search_graph network = make_search_graph(bi_graph, arcs_in_edge_list_order(bi_graph));
-  shortest_arc_selection selection(isoMap);
+  const shortest_arc_selection selection(isoMap);
+  const std::vector<sources_t::iterator> order = sources_in_vertex_order();
+
+  using searches_t = ordered_workers<source_selection, shortest_arc_selection::scratch>;
+  const std::size_t workers = searches_t::default_workers();
+  std::vector<shortest_arc_selection::scratch> scratches;
+  for (std::size_t i = 0; i < workers; ++i) scratches.push_back(selection.make_scratch());
+  searches_t searches(
+      order.size(), std::move(scratches),
+      [&](std::size_t i, shortest_arc_selection::scratch& work) {
+        const vertex_descriptor pair_source = order[i]->first;
+        return selection.search(pair_source, distances_from(network, pair_source), order[i]->second, work);
+      },
+      4 * workers);
 
   int curr_pair = 0;
   std::vector<edge_descriptor> flagged;
-  for (sources_t::iterator pSource : sources_in_vertex_order()) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
     reset_flags(flagged);
-    vertex_descriptor pair_source = pSource->first;
-    std::vector<int> d = distances_from(network, pair_source);
-
+    source_selection found = searches.take(i);
+    sources_t::iterator pSource = order[i];
     targets s_targets = pSource->second;
     targets s_targets_copy;
-    flagged = selection.select(pair_source, d, s_targets, s_targets_copy);
+    apply_selection(found, s_targets, s_targets_copy);
     pSource->second = s_targets_copy;
 
-    add_reachability(model, *pSource, d, curr_pair, flagged);
+    add_reachability(model, *pSource, found.d, curr_pair, found.flagged);
+    flagged = std::move(found.flagged);
   }
   close_ilp(model, curr_pair);
   return true;

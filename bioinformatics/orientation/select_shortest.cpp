@@ -85,54 +85,57 @@ std::vector<edge_descriptor> reversed_arcs() {
 }  // namespace
 
 shortest_arc_selection::shortest_arc_selection(IsoMap isoMap)
-    : isoMap_(isoMap),
-      comp_search_(make_search_graph(comp_graph, reversed_arcs())),
-      comp_d_(num_vertices(comp_graph), 0),
-      colors_(num_vertices(comp_graph), boost::white_color) {}
+    : isoMap_(isoMap), comp_search_(make_search_graph(comp_graph, reversed_arcs())) {}
 
-const std::vector<edge_descriptor>& shortest_arc_selection::select(
-    vertex_descriptor pair_source, const std::vector<int>& d, targets& s_targets,
-    targets& s_targets_copy) {
-  flagged_.clear();
+shortest_arc_selection::scratch shortest_arc_selection::make_scratch() const {
+  const std::size_t vertices = num_vertices(comp_search_);
+  return scratch{std::vector<int>(vertices, 0),
+                 std::vector<boost::default_color_type>(vertices, boost::white_color),
+                 {},
+                 std::vector<bool>(num_edges(comp_search_), false)};
+}
+
+source_selection shortest_arc_selection::search(vertex_descriptor pair_source, std::vector<int> d,
+                                                const targets& entries, scratch& work) const {
+  source_selection found;
+  found.d = std::move(d);
   // Entries per distinct reached target; the order of the targets changes no
   // result (the flags form a union, the counters a sum).
   std::map<int, std::pair<vertex_descriptor, int>> entries_by_target;
-  while (!s_targets.empty()) {
-    vertex_descriptor curr_target_in_bi_graph = s_targets.back();
-    s_targets_copy.push_back(curr_target_in_bi_graph);
-    s_targets.pop_back();
+  for (vertex_descriptor curr_target_in_bi_graph : entries) {
     int target_index = get(vertex_myindex_map, curr_target_in_bi_graph);
-    if (d[target_index] <= 0) continue;  // the source itself, or not reached
+    if (found.d[target_index] <= 0) continue;  // the source itself, or not reached
     auto& entry = entries_by_target[target_index];
     entry.first = curr_target_in_bi_graph;
     ++entry.second;
   }
+  const search_vertex source_index = get(vertex_myindex_map, pair_source);
   for (const auto& target_entries : entries_by_target)
-    select_target(pair_source, d, target_entries.second.first, target_entries.second.second);
-  return flagged_;
+    search_target(source_index, target_entries.second.first, target_entries.second.second, found, work);
+  for (const edge_descriptor& arc : found.flagged) work.flagged[get(myindex_map, arc)] = false;
+  return found;
 }
 
-void shortest_arc_selection::select_target(vertex_descriptor pair_source, const std::vector<int>& d,
-                                           vertex_descriptor curr_target_in_bi_graph, int entries) {
-  const search_vertex source_index = get(vertex_myindex_map, pair_source);
+void shortest_arc_selection::search_target(search_vertex source_index, vertex_descriptor curr_target_in_bi_graph,
+                                           int entries, source_selection& found, scratch& work) const {
+  const std::vector<int>& d = found.d;
   const search_vertex curr_target = get(vertex_comp_myindex_map, get(isoMap_, curr_target_in_bi_graph));
 
   boost::filtered_graph<search_graph, on_shortest_paths_from_source> toward_source(
       comp_search_, on_shortest_paths_from_source{&comp_search_, &d, source_index});
-  auto comp_distances = boost::make_iterator_property_map(
-      comp_d_.begin(), get(boost::vertex_index, comp_search_));
-  auto colors = boost::make_iterator_property_map(colors_.begin(), get(boost::vertex_index, comp_search_));
-  searched_.clear();
+  auto comp_distances = boost::make_iterator_property_map(work.comp_d.begin(), get(boost::vertex_index, comp_search_));
+  auto colors = boost::make_iterator_property_map(work.colors.begin(), get(boost::vertex_index, comp_search_));
+  work.searched.clear();
   boost::queue<search_vertex> queue;
   breadth_first_visit(toward_source, curr_target, queue,
                       boost::make_bfs_visitor(std::make_pair(
                           boost::record_distances(comp_distances, boost::on_tree_edge()),
-                          record_discovered{&searched_})),
+                          record_discovered{&work.searched})),
                       colors);
 
-  const int minimum_distance_per_pair = comp_d_[source_index];
-  for (search_vertex edge_target : searched_) {
-    const int distance_from_target = comp_d_[edge_target];
+  const int minimum_distance_per_pair = work.comp_d[source_index];
+  for (search_vertex edge_target : work.searched) {
+    const int distance_from_target = work.comp_d[edge_target];
     // The arcs of comp_graph out of the head are the arcs of bi_graph into it.
     boost::graph_traits<search_graph>::out_edge_iterator e, e_end;
     for (boost::tie(e, e_end) = out_edges(edge_target, comp_search_); e != e_end; ++e) {
@@ -142,15 +145,27 @@ void shortest_arc_selection::select_target(vertex_descriptor pair_source, const 
           (edge_source == source_index || distance_from_source > 0) &&
           (edge_target == curr_target || distance_from_target > 0)) {
         const edge_descriptor arc = comp_search_[*e];
-        if (!get(in_shortest_map, arc)) flagged_.push_back(arc);
-        put(in_shortest_map, arc, true);
-        put(shortest_paths_counter_map, arc, get(shortest_paths_counter_map, arc) + entries);
-        put(ilp_improve_map, arc, true);
+        found.counted.emplace_back(arc, entries);
+        auto seen = work.flagged[get(myindex_map, arc)];
+        if (!seen) found.flagged.push_back(arc);
+        seen = true;
       }
     }
   }
-  for (search_vertex x : searched_) {
-    comp_d_[x] = 0;
-    colors_[x] = boost::white_color;
+  for (search_vertex x : work.searched) {
+    work.comp_d[x] = 0;
+    work.colors[x] = boost::white_color;
+  }
+}
+
+void apply_selection(const source_selection& found, targets& s_targets, targets& s_targets_copy) {
+  while (!s_targets.empty()) {
+    s_targets_copy.push_back(s_targets.back());
+    s_targets.pop_back();
+  }
+  for (const auto& [arc, entries] : found.counted) {
+    put(in_shortest_map, arc, true);
+    put(shortest_paths_counter_map, arc, get(shortest_paths_counter_map, arc) + entries);
+    put(ilp_improve_map, arc, true);
   }
 }

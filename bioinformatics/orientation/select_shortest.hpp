@@ -2,10 +2,23 @@
 // knockout source to its targets.
 #pragma once
 
+#include <utility>
 #include <vector>
+
+#include <boost/graph/properties.hpp>
 
 #include "network/globals.hpp"
 #include "orientation/search_graph.hpp"
+
+// What the target entries of one source select, found without writing to
+// the network, so that several sources can be searched at once.
+struct source_selection {
+  std::vector<int> d;  // distances from the source, indexed by vertex_index
+  // For each distinct target the source reaches, every arc of its shortest
+  // paths with the number of entries naming that target.
+  std::vector<std::pair<edge_descriptor, int>> counted;
+  std::vector<edge_descriptor> flagged;  // each selected arc once, in no set order
+};
 
 // One object serves every source of a run. It takes a compact copy of
 // comp_graph, which must by then be the reverse of bi_graph, its k-th arc
@@ -13,30 +26,37 @@
 // while the object is used.
 class shortest_arc_selection {
  public:
+  // Working memory of one search at a time; left clean by every search.
+  struct scratch {
+    std::vector<int> comp_d;  // distances to the current target; 0 outside its search
+    // Colours of the search, white outside it: reset vertex by vertex after
+    // each search, so a search costs its region, not the whole network.
+    std::vector<boost::default_color_type> colors;
+    std::vector<search_vertex> searched;
+    std::vector<bool> flagged;  // by edge_index, for the current source
+  };
+
   explicit shortest_arc_selection(IsoMap isoMap);
 
-  // Takes the entries of s_targets from its end, appending each to
-  // s_targets_copy, until s_targets is empty. For every entry whose target
-  // the source reaches (d at the target above 0), sets edge_in_shortest and
-  // edge_ilp_improve on every arc of a shortest path from pair_source to the
-  // target and adds 1 to the arc's edge_shortest_paths_counter.
+  scratch make_scratch() const;
+
+  // The arcs on shortest paths from pair_source to each target of `entries`
+  // that the source reaches (d at the target above 0). Only reads the
+  // graphs: calls with separate scratch may run at the same time.
   // d: distances from pair_source, indexed by vertex_index.
-  // Returns the arcs flagged for this source, each once, in no set order.
-  const std::vector<edge_descriptor>& select(vertex_descriptor pair_source,
-                                             const std::vector<int>& d, targets& s_targets,
-                                             targets& s_targets_copy);
+  source_selection search(vertex_descriptor pair_source, std::vector<int> d, const targets& entries,
+                          scratch& work) const;
 
  private:
-  void select_target(vertex_descriptor pair_source, const std::vector<int>& d,
-                     vertex_descriptor curr_target_in_bi_graph, int entries);
+  void search_target(search_vertex source_index, vertex_descriptor curr_target_in_bi_graph, int entries,
+                     source_selection& found, scratch& work) const;
 
   IsoMap isoMap_;
   search_graph comp_search_;
-  // Distances to the current target; 0 outside the vertices of its search.
-  std::vector<int> comp_d_;
-  std::vector<search_vertex> searched_;
-  // Colours of the search, white outside it: reset vertex by vertex after
-  // each search, so a search costs its region, not the whole network.
-  std::vector<boost::default_color_type> colors_;
-  std::vector<edge_descriptor> flagged_;
 };
+
+// Takes the entries of s_targets from its end, appending each to
+// s_targets_copy, until s_targets is empty; sets edge_in_shortest and
+// edge_ilp_improve on every arc `found` selected and adds to its
+// edge_shortest_paths_counter one for every entry whose shortest paths use it.
+void apply_selection(const source_selection& found, targets& s_targets, targets& s_targets_copy);
