@@ -15,7 +15,7 @@
 #include <boost/graph/visitors.hpp>
 #include <boost/property_map/property_map.hpp>
 
-#include "orientation/ordered_workers.hpp"
+#include "ordered_workers.hpp"
 #include "orientation/reachability.hpp"
 #include "orientation/search_graph.hpp"
 #include "orientation/select_shortest.hpp"

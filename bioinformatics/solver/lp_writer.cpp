@@ -13,6 +13,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "ordered_workers.hpp"
+
 namespace mip {
 namespace {
 
@@ -173,11 +175,9 @@ class NameTable {
   std::vector<Key, HugeAllocator<Key>> keys_;
 };
 
-// Text sink: fills a buffer and writes it out in blocks.
-class Output {
+// LP text in memory, with hand-formatted numbers.
+class Text {
  public:
-  Output(std::FILE* file, const std::string& path) : file_(file), path_(path) { text_.reserve(2 * block); }
-
   void put(char c) { text_.push_back(c); }
   void put(std::string_view s) { text_.append(s); }
 
@@ -204,14 +204,24 @@ class Output {
   }
 
   std::size_t size() const { return text_.size(); }
+  const std::string& str() const { return text_; }
+  void clear() { text_.clear(); }
 
-  // Called at line ends only, so each write is a large block of whole lines.
-  void line_done() {
-    if (text_.size() >= block) drain();
+ private:
+  std::string text_;
+};
+
+// The file, written in large blocks of whole lines.
+class Output {
+ public:
+  Output(std::FILE* file, const std::string& path) : file_(file), path_(path) {}
+
+  void write(const Text& text) {
+    const std::string& data = text.str();
+    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file_) != data.size()) fail();
   }
 
   void finish() {
-    drain();
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!closed) fail();
@@ -222,193 +232,233 @@ class Output {
   }
 
  private:
-  void drain() {
-    if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size()) fail();
-    text_.clear();
-  }
-
   [[noreturn]] void fail() {
     throw solver_error("cannot write LP file '" + path_ + "': " + std::strerror(errno));
   }
 
   std::FILE* file_;
   const std::string& path_;
-  std::string text_;
 };
 
-class Writer {
+// Formats the lines of the model. Only reads the model and the names, so
+// several threads may format different lines at once, each into its own Text.
+class Lines {
  public:
-  Writer(const ModelData& model, Output& out) : model_(model), names_(lp_names(model)), out_(out) {}
+  Lines(const ModelData& model, const LpNames& names) : model_(model), names_(names) {}
 
-  void write() {
-    const bool maximize = model_.objective != nullptr && model_.objective->maximize;
-    out_.put(maximize ? "Maximize\n" : "Minimize\n");
-    objective();
-    out_.put("Subject To\n");
-    for (std::size_t r = 0; r < model_.rows.size(); ++r) row(r);
-    bounds();
-    integers();
-    out_.put("End\n");
+  void objective(Text& out) const {
+    out.put(' ');
+    std::size_t line_start = out.size();
+    out.put(names_.objective);
+    out.put(':');
+    if (model_.objective) {
+      terms(out, line_start, model_.objective->linear.terms);
+      const double constant = model_.objective->linear.constant;
+      if (constant != 0.0) {
+        out.put(constant < 0 ? " - " : " + ");
+        out.number(std::fabs(constant));
+      }
+    } else {
+      terms(out, line_start, std::vector<Term>());
+    }
+    out.put('\n');
+  }
+
+  void row(Text& out, std::size_t r) const {
+    const RowData& data = *model_.rows[r];
+    std::size_t line_start = out.size();
+    out.put(' ');
+    if (names_.rows[r].empty()) {
+      out.index('c', r);
+    } else {
+      out.put(names_.rows[r]);
+    }
+    out.put(':');
+    terms(out, line_start, data.terms);
+    if (data.lb == data.ub) {
+      out.put(" = ");
+      out.number(data.ub);
+    } else if (data.ub < infinity || data.lb == -infinity) {
+      out.put(" <= ");
+      rhs(out, data.ub);
+    } else {
+      out.put(" >= ");
+      rhs(out, data.lb);
+    }
+    out.put('\n');
+  }
+
+  static bool binary(const VarData& var) { return var.integer && var.lb == 0.0 && var.ub == 1.0; }
+
+  // The column's line of the Bounds section, if it needs one.
+  void bound(Text& out, std::size_t j) const {
+    const VarData& var = *model_.columns[j];
+    if (binary(var) || (var.lb == 0.0 && var.ub == infinity)) return;
+    out.put(' ');
+    if (var.lb == var.ub) {
+      column(out, j);
+      out.put(" = ");
+      out.number(var.ub);
+    } else if (var.lb == -infinity && var.ub == infinity) {
+      column(out, j);
+      out.put(" free");
+    } else if (var.ub == infinity) {
+      column(out, j);
+      out.put(" >= ");
+      out.number(var.lb);
+    } else {
+      if (var.lb != 0.0) {
+        out.number(var.lb);
+        out.put(" <= ");
+      }
+      column(out, j);
+      out.put(" <= ");
+      out.number(var.ub);
+    }
+    out.put('\n');
+  }
+
+  void column(Text& out, std::size_t j) const {
+    if (names_.columns[j].empty()) {
+      out.index('x', j);
+    } else {
+      out.put(names_.columns[j]);
+    }
   }
 
  private:
-  void column(std::size_t j) {
-    if (names_.columns[j].empty()) {
-      out_.index('x', j);
-    } else {
-      out_.put(names_.columns[j]);
-    }
-  }
-
-  void term(double coef, int j, bool first) {
-    if (out_.size() - line_start_ > wrap_at) {
-      out_.put('\n');
-      line_start_ = out_.size();
-      out_.line_done();
+  void term(Text& out, std::size_t& line_start, double coef, int j, bool first) const {
+    if (out.size() - line_start > wrap_at) {
+      out.put('\n');
+      line_start = out.size();
     }
     if (coef < 0) {
-      out_.put(" -");
+      out.put(" -");
       coef = -coef;
     } else if (!first) {
-      out_.put(" +");
+      out.put(" +");
     }
-    out_.put(' ');
+    out.put(' ');
     if (coef != 1.0) {
-      out_.number(coef);
-      out_.put(' ');
+      out.number(coef);
+      out.put(' ');
     }
-    column(static_cast<std::size_t>(j));
+    column(out, static_cast<std::size_t>(j));
   }
 
   // A linear form with at least one term: a form without nonzero terms is
   // written as 0 times some column, which both readers accept.
   template <class Terms>
-  void terms(const Terms& list) {
+  void terms(Text& out, std::size_t& line_start, const Terms& list) const {
     bool first = true;
     for (const Term& t : list) {
       if (t.coef == 0.0) continue;
-      term(t.coef, model_.column_of(*t.var), first);
+      term(out, line_start, t.coef, model_.column_of(*t.var), first);
       first = false;
     }
     if (first) {
-      out_.put(" 0 ");
+      out.put(" 0 ");
       if (model_.columns.empty()) {
-        out_.put("x1");
+        out.put("x1");
       } else {
-        column(0);
+        column(out, 0);
       }
     }
-  }
-
-  void objective() {
-    out_.put(' ');
-    line_start_ = out_.size();
-    out_.put(names_.objective);
-    out_.put(':');
-    if (model_.objective) {
-      terms(model_.objective->linear.terms);
-      const double constant = model_.objective->linear.constant;
-      if (constant != 0.0) {
-        out_.put(constant < 0 ? " - " : " + ");
-        out_.number(std::fabs(constant));
-      }
-    } else {
-      terms(std::vector<Term>());
-    }
-    out_.put('\n');
-  }
-
-  void row(std::size_t r) {
-    const RowData& data = *model_.rows[r];
-    out_.put(' ');
-    line_start_ = out_.size() - 1;
-    if (names_.rows[r].empty()) {
-      out_.index('c', r);
-    } else {
-      out_.put(names_.rows[r]);
-    }
-    out_.put(':');
-    terms(data.terms);
-    if (data.lb == data.ub) {
-      out_.put(" = ");
-      out_.number(data.ub);
-    } else if (data.ub < infinity || data.lb == -infinity) {
-      out_.put(" <= ");
-      rhs(data.ub);
-    } else {
-      out_.put(" >= ");
-      rhs(data.lb);
-    }
-    out_.put('\n');
-    out_.line_done();
   }
 
   // A reader may refuse "inf" as a right-hand side; 1e+30 is infinite to
   // CBC and harmless to the others.
-  void rhs(double value) {
+  static void rhs(Text& out, double value) {
     if (std::isinf(value)) {
-      out_.put(value > 0 ? "1e+30" : "-1e+30");
+      out.put(value > 0 ? "1e+30" : "-1e+30");
     } else {
-      out_.number(value);
-    }
-  }
-
-  static bool binary(const VarData& var) { return var.integer && var.lb == 0.0 && var.ub == 1.0; }
-
-  void bounds() {
-    out_.put("Bounds\n");
-    for (std::size_t j = 0; j < model_.columns.size(); ++j) {
-      const VarData& var = *model_.columns[j];
-      if (binary(var) || (var.lb == 0.0 && var.ub == infinity)) continue;
-      out_.put(' ');
-      if (var.lb == var.ub) {
-        column(j);
-        out_.put(" = ");
-        out_.number(var.ub);
-      } else if (var.lb == -infinity && var.ub == infinity) {
-        column(j);
-        out_.put(" free");
-      } else if (var.ub == infinity) {
-        column(j);
-        out_.put(" >= ");
-        out_.number(var.lb);
-      } else {
-        if (var.lb != 0.0) {
-          out_.number(var.lb);
-          out_.put(" <= ");
-        }
-        column(j);
-        out_.put(" <= ");
-        out_.number(var.ub);
-      }
-      out_.put('\n');
-      out_.line_done();
-    }
-  }
-
-  void integers() {
-    list_section("Binaries\n", [](const VarData& var) { return binary(var); });
-    list_section("Generals\n", [](const VarData& var) { return var.integer && !binary(var); });
-  }
-
-  template <class Pick>
-  void list_section(std::string_view heading, Pick pick) {
-    bool any = false;
-    for (std::size_t j = 0; j < model_.columns.size(); ++j) {
-      if (!pick(*model_.columns[j])) continue;
-      if (!any) out_.put(heading);
-      any = true;
-      out_.put(' ');
-      column(j);
-      out_.put('\n');
-      out_.line_done();
+      out.number(value);
     }
   }
 
   const ModelData& model_;
+  const LpNames& names_;
+};
+
+class Writer {
+ public:
+  Writer(const ModelData& model, Output& out) : model_(model), names_(lp_names(model)), lines_(model_, names_), out_(out) {}
+
+  void write() {
+    Text head;
+    const bool maximize = model_.objective != nullptr && model_.objective->maximize;
+    head.put(maximize ? "Maximize\n" : "Minimize\n");
+    lines_.objective(head);
+    head.put("Subject To\n");
+    out_.write(head);
+    in_chunks(model_.rows.size(), [this](Text& text, std::size_t r) { lines_.row(text, r); });
+    Text bounds_heading;
+    bounds_heading.put("Bounds\n");
+    out_.write(bounds_heading);
+    in_chunks(model_.columns.size(), [this](Text& text, std::size_t j) { lines_.bound(text, j); });
+    list_section("Binaries\n", [](const VarData& var) { return Lines::binary(var); });
+    list_section("Generals\n", [](const VarData& var) { return var.integer && !Lines::binary(var); });
+    Text end;
+    end.put("End\n");
+    out_.write(end);
+  }
+
+ private:
+  static constexpr std::size_t chunk = 16384;  // lines formatted at a time
+
+  // The lines of items 0 .. count-1, in that order. A large model's lines
+  // are formatted by worker threads, chunk by chunk, while this thread
+  // writes the finished chunks in order.
+  template <class Format>
+  void in_chunks(std::size_t count, Format format) {
+    auto format_chunk = [&](std::size_t c, Text& text) {
+      text.clear();
+      const std::size_t end = std::min(count, (c + 1) * chunk);
+      for (std::size_t i = c * chunk; i < end; ++i) format(text, i);
+    };
+    const std::size_t chunks = (count + chunk - 1) / chunk;
+    if (chunks <= 1) {
+      Text text;
+      if (chunks == 1) format_chunk(0, text);
+      out_.write(text);
+      return;
+    }
+    using workers_t = ordered_workers<Text, int>;
+    const std::size_t threads = workers_t::default_workers();
+    workers_t formatted(
+        chunks, std::vector<int>(threads),
+        [&](std::size_t c, int&) {
+          Text text;
+          format_chunk(c, text);
+          return text;
+        },
+        2 * threads);
+    for (std::size_t c = 0; c < chunks; ++c) out_.write(formatted.take(c));
+  }
+
+  template <class Pick>
+  void list_section(std::string_view heading, Pick pick) {
+    Text text;
+    bool any = false;
+    for (std::size_t j = 0; j < model_.columns.size(); ++j) {
+      if (!pick(*model_.columns[j])) continue;
+      if (!any) text.put(heading);
+      any = true;
+      text.put(' ');
+      lines_.column(text, j);
+      text.put('\n');
+      if (text.size() >= block) {
+        out_.write(text);
+        text.clear();
+      }
+    }
+    out_.write(text);
+  }
+
+  const ModelData& model_;
   const LpNames names_;
+  const Lines lines_;
   Output& out_;
-  std::size_t line_start_ = 0;
 };
 
 }  // namespace

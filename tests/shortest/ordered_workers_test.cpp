@@ -1,4 +1,4 @@
-#include "orientation/ordered_workers.hpp"
+#include "ordered_workers.hpp"
 
 #include <gtest/gtest.h>
 
