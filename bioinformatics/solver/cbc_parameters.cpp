@@ -19,8 +19,10 @@
 //   WorkMem    any    working memory limit        none: CBC has no equivalent, its default holds
 //
 // Always, whatever the parameters: -heuristicsOnOff off (ahead of the
-// options above, so -DivingGuided on still turns the guided dive on) and
-// -preprocess off. The figures below led to both.
+// options above, so -DivingGuided on still turns the guided dive on),
+// -preprocess off, and the cut generators that find nothing in these models
+// off (-probingCuts, -knapsackCuts, -mixedIntegerRoundingCuts,
+// -flowCoverCuts). The figures below led to all three.
 // On a generated 6000-protein instance (313k rows, 225k columns, LP bound
 // 9703, optimum 9700) the solve took 54 s with CBC's defaults for both: the
 // root relaxation 5.4 s, preprocessing 5.6 s, the feasibility pump 12 s,
@@ -54,6 +56,22 @@
 // 0.61 s to 0.32 s. The guided dive, still on for DiveType 3, needs an
 // incumbent and so runs only once one exists; a model whose cuts leave a gap
 // gets its first solutions from the tree search alone.
+//
+// Third round: at the root the probing, knapsack, MIR and flow cover
+// generators made no cut (one MIR cut on one instance) in 2 to 3 s, while
+// Gomory and two-MIR cuts closed the gap. Solve stage, runs side by side in
+// pairs on an 8-core machine (the program's whole run with the heap on huge
+// pages), results unchanged:
+//
+//   instance (generated)   kept before   those four off (kept)   also -gomoryCuts off
+//   ---------------------  ------------  ----------------------  --------------------
+//   M seed 1 (9700)        16.8, 14.1 s  12.3, 13.2, 12.6, 11.7  10.1, 10.6 s
+//   M seed 2 (9672)        15.9 s        12.9 s                  12.6 s
+//   M seed 3 (9638)        18.0 s        11.4 s                  14.3 s
+//   S seed 1 (396)         0.10-0.22 s   0.09-0.14 s             0.08-0.19 s
+//
+// Gomory cuts stay: without them the two-MIR cuts alone were not better
+// overall.
 //
 // Root relaxation (RootAlg 1 and 3): Clp's primal simplex after Clp's
 // presolve, as the hints above ask. Other ways of running Clp's primal
@@ -106,7 +124,8 @@ std::vector<std::string> cbc_arguments(const Parameters& parameters) {
     arguments.insert(arguments.end(), {"-strongBranching", "5", "-trustPseudoCosts", "1000000"});
   }
   if (parameters.dive_type == 3) arguments.insert(arguments.end(), {"-DivingGuided", "on"});
-  arguments.insert(arguments.end(), {"-preprocess", "off", "-solve", "-quit"});
+  arguments.insert(arguments.end(), {"-preprocess", "off", "-probingCuts", "off", "-knapsackCuts", "off",
+                                     "-mixedIntegerRoundingCuts", "off", "-flowCoverCuts", "off", "-solve", "-quit"});
   return arguments;
 }
 

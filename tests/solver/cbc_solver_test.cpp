@@ -128,9 +128,15 @@ TEST(Priorities, ReachCbcBranchingObjects) {
 }
 
 TEST(Parameters, CbcCommandLine) {
+  const std::vector<std::string> always_last{"-preprocess", "off", "-probingCuts", "off", "-knapsackCuts", "off",
+                                             "-mixedIntegerRoundingCuts", "off", "-flowCoverCuts", "off",
+                                             "-solve", "-quit"};
+  auto expected = [&](std::vector<std::string> first) {
+    first.insert(first.end(), always_last.begin(), always_last.end());
+    return first;
+  };
   mip::Parameters parameters;
-  EXPECT_EQ(mip::cbc_arguments(parameters),
-            (std::vector<std::string>{"-heuristicsOnOff", "off", "-preprocess", "off", "-solve", "-quit"}));
+  EXPECT_EQ(mip::cbc_arguments(parameters), expected({"-heuristicsOnOff", "off"}));
   parameters.root_alg = 3;
   parameters.var_sel = 3;
   parameters.work_mem = 1280.0;
@@ -138,9 +144,8 @@ TEST(Parameters, CbcCommandLine) {
   parameters.gap_set = true;
   parameters.ep_gap = 0.05;
   EXPECT_EQ(mip::cbc_arguments(parameters),
-            (std::vector<std::string>{"-heuristicsOnOff", "off", "-ratioGap", "0.050000000000000003",
-                                      "-strongBranching", "5", "-trustPseudoCosts", "1000000", "-DivingGuided",
-                                      "on", "-preprocess", "off", "-solve", "-quit"}));
+            expected({"-heuristicsOnOff", "off", "-ratioGap", "0.050000000000000003", "-strongBranching", "5",
+                      "-trustPseudoCosts", "1000000", "-DivingGuided", "on"}));
 }
 
 // Runs `work` with standard output and standard error going to files and
