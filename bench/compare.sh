@@ -3,7 +3,9 @@
 # exports, the cbc program with its defaults, HiGHS (WebAssembly, Node.js)
 # and glpsol, one after the other, and prints one table of the results.
 #
-#   bench/compare.sh [SIZE...]        SIZE: S, M or L (default: S M)
+#   bench/compare.sh [SIZE...]        SIZE: S, M, L, or H for the instance built
+#                                     from the human data (human_instance.py);
+#                                     default: S M
 #
 # Environment: BUILD_DIR (default /tmp/shortest-bench-build), WORK_DIR
 # (default a new temporary directory), SEED (default 1), LIMIT (seconds for
@@ -55,7 +57,11 @@ table="$work_dir/table"
 for size in "${sizes[@]}"; do
   dir="$work_dir/$size"
   mkdir -p "$dir/out"
-  python3 "$repo/bench/generate_instance.py" --size "$size" --seed "$seed" "$dir/in"
+  if [ "$size" = H ]; then
+    python3 "$repo/bench/human_instance.py" --seed "$seed" "$dir/in" >/dev/null
+  else
+    python3 "$repo/bench/generate_instance.py" --size "$size" --seed "$seed" "$dir/in"
+  fi
   read -r wall peak status < <(run_timed "$dir/out/stdout" "$dir/stderr" \
     "$build_dir/bench/shortest_phases" "$dir/in/" "$dir/out/")
   row="| $size"
