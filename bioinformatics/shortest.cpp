@@ -9,6 +9,7 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -70,6 +71,20 @@ void restart_with_huge_page_heap(char** argv) {
   tunables += tunables.empty() ? "glibc.malloc.hugetlb=1" : ":glibc.malloc.hugetlb=1";
   if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
   execv("/proc/self/exe", argv);  // returns only on failure: run as started
+}
+
+// Every output is written and flushed by now. Destroying the network and the
+// model object by object would only give their memory back to a process
+// that is ending, at the cost of a pass over millions of objects, so the
+// process ends here. Sanitizer builds end normally, so that their exit
+// checks still run.
+void end_without_teardown(int status) {
+#ifndef SHORTEST_SANITIZE_BUILD
+  std::fflush(nullptr);
+  std::_Exit(status);
+#else
+  (void)status;
+#endif
 }
 
 int run(char** argv) {
@@ -146,5 +161,6 @@ int main(int argc, char** argv) {
     std::cerr << "ERROR: cannot write standard output" << std::endl;
     if (status == 0) status = EXIT_RUN_FAILED;
   }
+  end_without_teardown(status);
   return status;
 }
