@@ -1,8 +1,9 @@
-// LP text output. Names are settled once up front; the text is built in a
-// large buffer with hand-formatted numbers and written in big blocks, since
+// LP text output. Names are settled once up front; the lines are formatted
+// with hand-formatted numbers in chunks and written in big blocks, since
 // models of a million rows are common.
 #include "solver/lp_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -21,7 +22,6 @@ namespace {
 // CBC's LP reader drops every name of a file, for generated ones, when one
 // name is longer than 100 bytes.
 constexpr std::size_t max_name = 100;
-constexpr std::size_t block = 1 << 20;
 constexpr std::size_t wrap_at = 200;  // LP readers limit line length
 
 bool name_byte(unsigned char c) {
@@ -438,21 +438,17 @@ class Writer {
 
   template <class Pick>
   void list_section(std::string_view heading, Pick pick) {
+    const auto& columns = model_.columns;
+    if (std::none_of(columns.begin(), columns.end(), [&](const auto& var) { return pick(*var); })) return;
     Text text;
-    bool any = false;
-    for (std::size_t j = 0; j < model_.columns.size(); ++j) {
-      if (!pick(*model_.columns[j])) continue;
-      if (!any) text.put(heading);
-      any = true;
-      text.put(' ');
-      lines_.column(text, j);
-      text.put('\n');
-      if (text.size() >= block) {
-        out_.write(text);
-        text.clear();
-      }
-    }
+    text.put(heading);
     out_.write(text);
+    in_chunks(columns.size(), [&](Text& lines, std::size_t j) {
+      if (!pick(*columns[j])) return;
+      lines.put(' ');
+      lines_.column(lines, j);
+      lines.put('\n');
+    });
   }
 
   const ModelData& model_;
