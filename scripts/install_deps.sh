@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libboost-graph-dev coinor-libcbc-dev
           coinor-cbc glpk-utils libgtest-dev libbenchmark-dev python3
+          libjemalloc-dev valgrind
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
