@@ -6,7 +6,6 @@
 // test interactions and write the network again.
 
 #include <fcntl.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,23 +54,6 @@ struct phase_clock {
   void done(const char*) {}
 };
 #endif
-
-// A run builds millions of small heap objects (graph lists, names, the
-// model); with 4 KB pages a third of that time went to page faults. glibc
-// backs its heap with transparent huge pages when its tunable
-// glibc.malloc.hugetlb is 1, and reads tunables only at process start, so
-// the program starts itself once more with the tunable added. A setting the
-// user made is kept, and nothing is tried for a privileged (secure-mode)
-// process, whose tunables glibc filters.
-void restart_with_huge_page_heap(char** argv) {
-  const char* given = std::getenv("GLIBC_TUNABLES");
-  std::string tunables = given != nullptr ? given : "";
-  if (tunables.find("glibc.malloc.hugetlb") != std::string::npos || getauxval(AT_SECURE) != 0)
-    return;
-  tunables += tunables.empty() ? "glibc.malloc.hugetlb=1" : ":glibc.malloc.hugetlb=1";
-  if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);  // returns only on failure: run as started
-}
 
 // Every output is written and flushed by now. Destroying the network and the
 // model object by object would only give their memory back to a process
@@ -140,7 +122,6 @@ int main(int argc, char** argv) {
               << std::endl;
     return EXIT_USAGE;
   }
-  restart_with_huge_page_heap(argv);
   // The result lines go to standard output. Were it closed, the first file
   // the run opens would take its descriptor and receive them.
   if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {

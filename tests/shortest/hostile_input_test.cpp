@@ -263,25 +263,13 @@ run_result run_guarded(const arguments& args, const hostile_case& c) {
                                  SHORTEST_BINARY, args.in, args.out});
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool SANITIZED = true;
-#else
-const bool SANITIZED = false;
-#endif
-#else
-const bool SANITIZED = false;
-#endif
-
 class Hostile : public ::testing::TestWithParam<hostile_case> {};
 
 TEST_P(Hostile, RunEndsCompleteOrWithAnError) {
   const hostile_case& c = GetParam();
   if (c.runs_for == hostile_case::not_root && geteuid() == 0)
     GTEST_SKIP() << "root reads and writes regardless";
-  if (c.runs_for == hostile_case::not_sanitized && SANITIZED)
+  if (c.runs_for == hostile_case::not_sanitized && SANITIZED_BUILD)
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
   temp_dir in, out, work;
   const arguments args = c.setup(in.path(), out.path());
