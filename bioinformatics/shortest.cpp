@@ -55,6 +55,20 @@ struct phase_clock {
 };
 #endif
 
+// Descriptors 0 and 2 that the caller left closed are opened onto
+// /dev/null. Otherwise the first file the run opens would take the number,
+// and the solver's log, which goes to descriptor 2, would land in that file
+// or in standard output. A closed descriptor 1 stays closed (main reports it).
+void open_closed_standard_descriptors() {
+  for (const int fd : {STDIN_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0 || opened == fd) continue;
+    dup2(opened, fd);
+    close(opened);
+  }
+}
+
 // Every output is written and flushed by now. Destroying the network and the
 // model object by object would only give their memory back to a process
 // that is ending, at the cost of a pass over millions of objects, so the
@@ -116,6 +130,7 @@ int run(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_closed_standard_descriptors();
   if (argc != 3) {
     std::cout << "Invalid arguments for preprocessing. needed 2 arguments: Input directory and "
                  "output directory"

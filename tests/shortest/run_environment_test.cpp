@@ -66,6 +66,21 @@ const std::vector<environment_case>& cases() {
          return start{"valgrind", prepend({"--error-exitcode=99", "-q", SHORTEST_BINARY}, args), {}};
        },
        false},
+      // The solver's log goes to descriptor 2: it must not reach standard
+      // output or an output file that took the free number.
+      {"standard_error_closed",
+       [](const std::vector<std::string>& args) {
+         run_options options;
+         options.stderr_closed = true;
+         return start{SHORTEST_BINARY, args, options};
+       }},
+      {"standard_input_and_error_closed",
+       [](const std::vector<std::string>& args) {
+         run_options options;
+         options.stdin_closed = true;
+         options.stderr_closed = true;
+         return start{SHORTEST_BINARY, args, options};
+       }},
   };
   return all;
 }
