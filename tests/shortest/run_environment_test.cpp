@@ -81,6 +81,15 @@ const std::vector<environment_case>& cases() {
          options.stderr_closed = true;
          return start{SHORTEST_BINARY, args, options};
        }},
+      // No thread of its own is needed: a run where none can be created
+      // completes. (ASan would refuse a library preloaded ahead of its runtime.)
+      {"no_thread_can_be_created",
+       [](const std::vector<std::string>& args) {
+         run_options options;
+         options.environment = {std::string("LD_PRELOAD=") + FAILING_PTHREAD_CREATE};
+         if (SANITIZED_BUILD) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+         return start{SHORTEST_BINARY, args, options};
+       }},
   };
   return all;
 }
