@@ -14,15 +14,10 @@
 #include <iostream>
 #include <new>
 #include <string>
-#include <vector>
 
-#include <boost/graph/copy.hpp>
-
+#include "build_model.hpp"
 #include "graphviz_output.hpp"
-#include "network/globals.hpp"
-#include "network/read_data.hpp"
 #include "orientation/compare.hpp"
-#include "orientation/prepare_ilp.hpp"
 
 #ifdef SHORTEST_PHASE_LOG
 #include <chrono>
@@ -86,45 +81,19 @@ void end_without_teardown(int status) {
 int run(char** argv) {
   phase_clock clock;
   const std::string output_directory = argv[2];
-
-  IloModel model(env);
-  objective.setName("obj");
-  keep_constraints_Ids.push_back(objective.getId());
-
-  read_data(argv, model);
-  clock.done("reading");
-
-  bool outputs_written = write_network(output_directory + "initial_graph.txt");
-  clock.done("initial_dot");
-
-  std::vector<vertex_descriptor> iso_vec(num_vertices(bi_graph));
-  IsoMap isoMap(iso_vec.begin(), get(boost::vertex_index, bi_graph));
-  boost::copy_graph(bi_graph, comp_graph, boost::orig_to_copy(isoMap));
-  clock.done("copy");
-
-  IloCplex cplex(model);
-  prepare_ilp(model, true, isoMap);
-  clock.done("prepare_ilp");
-
-  const std::string lp_path = output_directory + "shortest.lp";
-  try {
-    cplex.exportModel(lp_path.c_str());
-  } catch (const mip::solver_error& error) {
-    std::cout << "ERROR: " << error.what() << std::endl;
-    return EXIT_RUN_FAILED;
-  }
-  clock.done("export");
+  // A failed export throws: the run ends in main without a solve.
+  built_model built = build_model(argv, output_directory, [&](const char* phase) { clock.done(phase); });
 
   try {
-    compare(cplex, model, 0);
+    compare(built.cplex, built.model, 0);
   } catch (const solve_failed&) {
     return EXIT_RUN_FAILED;
   }
   clock.done("solve");
 
-  outputs_written = write_network(output_directory + "solution_graph.txt") && outputs_written;
+  const bool solution_written = write_network(output_directory + "solution_graph.txt");
   clock.done("solution_dot");
-  return outputs_written ? 0 : EXIT_RUN_FAILED;
+  return built.initial_network_written && solution_written ? 0 : EXIT_RUN_FAILED;
 }
 
 }  // namespace
