@@ -3,12 +3,14 @@
 #include "graphviz_output.hpp"
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include <boost/graph/graphviz.hpp>
 #include <boost/property_map/transform_value_property_map.hpp>
+
+#include "output_file.hpp"
 
 namespace {
 
@@ -109,14 +111,12 @@ void write_network(std::ostream& out) {
 bool write_network(const std::string& path) {
   std::ostringstream text;
   write_network(text);
-  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (file) {
-    const std::string& bytes = text.str();
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-  }
-  if (!file) {
-    std::cout << "ERROR: cannot write " << path << std::endl;
+  try {
+    output_file file(path);
+    file.write(text.str());
+    file.commit();
+  } catch (const std::system_error& error) {
+    std::cout << "ERROR: cannot write " << path << ": " << error.code().message() << std::endl;
     return false;
   }
   return true;

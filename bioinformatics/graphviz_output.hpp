@@ -7,7 +7,8 @@
 
 #include "network/globals.hpp"
 
-// Edge attribute writer: the arcs of test interactions are drawn blue.
+// Edge attribute writer: the arcs of test interactions are drawn blue. The
+// graph reference is unused: the colour is read from the arc itself.
 struct epw {
   explicit epw(const bidirected_basic_graph& g_) : g(g_) {}
   void operator()(std::ostream& out, edge_descriptor e) const {
@@ -19,6 +20,7 @@ struct epw {
 // Writes bi_graph as DOT text.
 void write_network(std::ostream& out);
 
-// Writes bi_graph into the file at path, replacing it. When the file cannot
-// be written, prints "ERROR: cannot write <path>" and returns false.
+// Writes bi_graph into the file at path, replacing it whole (output_file.hpp).
+// When the file cannot be written, prints "ERROR: cannot write <path>:
+// <reason>", leaves an earlier file at path as it was and returns false.
 bool write_network(const std::string& path);

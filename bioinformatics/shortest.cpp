@@ -6,7 +6,6 @@
 // test interactions and write the network again.
 
 #include <fcntl.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,15 +14,10 @@
 #include <iostream>
 #include <new>
 #include <string>
-#include <vector>
 
-#include <boost/graph/copy.hpp>
-
+#include "build_model.hpp"
 #include "graphviz_output.hpp"
-#include "network/globals.hpp"
-#include "network/read_data.hpp"
 #include "orientation/compare.hpp"
-#include "orientation/prepare_ilp.hpp"
 
 #ifdef SHORTEST_PHASE_LOG
 #include <chrono>
@@ -56,21 +50,18 @@ struct phase_clock {
 };
 #endif
 
-// A run builds millions of small heap objects (graph lists, names, the
-// model); with 4 KB pages a third of that time went to page faults. glibc
-// backs its heap with transparent huge pages when its tunable
-// glibc.malloc.hugetlb is 1, and reads tunables only at process start, so
-// the program starts itself once more with the tunable added. A setting the
-// user made is kept, and nothing is tried for a privileged (secure-mode)
-// process, whose tunables glibc filters.
-void restart_with_huge_page_heap(char** argv) {
-  const char* given = std::getenv("GLIBC_TUNABLES");
-  std::string tunables = given != nullptr ? given : "";
-  if (tunables.find("glibc.malloc.hugetlb") != std::string::npos || getauxval(AT_SECURE) != 0)
-    return;
-  tunables += tunables.empty() ? "glibc.malloc.hugetlb=1" : ":glibc.malloc.hugetlb=1";
-  if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);  // returns only on failure: run as started
+// Descriptors 0 and 2 that the caller left closed are opened onto
+// /dev/null. Otherwise the first file the run opens would take the number,
+// and the solver's log, which goes to descriptor 2, would land in that file
+// or in standard output. A closed descriptor 1 stays closed (main reports it).
+void open_closed_standard_descriptors() {
+  for (const int fd : {STDIN_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0 || opened == fd) continue;
+    dup2(opened, fd);
+    close(opened);
+  }
 }
 
 // Every output is written and flushed by now. Destroying the network and the
@@ -90,57 +81,31 @@ void end_without_teardown(int status) {
 int run(char** argv) {
   phase_clock clock;
   const std::string output_directory = argv[2];
-
-  IloModel model(env);
-  objective.setName("obj");
-  keep_constraints_Ids.push_back(objective.getId());
-
-  read_data(argv, model);
-  clock.done("reading");
-
-  bool outputs_written = write_network(output_directory + "initial_graph.txt");
-  clock.done("initial_dot");
-
-  std::vector<vertex_descriptor> iso_vec(num_vertices(bi_graph));
-  IsoMap isoMap(iso_vec.begin(), get(boost::vertex_index, bi_graph));
-  boost::copy_graph(bi_graph, comp_graph, boost::orig_to_copy(isoMap));
-  clock.done("copy");
-
-  IloCplex cplex(model);
-  prepare_ilp(model, true, isoMap);
-  clock.done("prepare_ilp");
-
-  const std::string lp_path = output_directory + "shortest.lp";
-  try {
-    cplex.exportModel(lp_path.c_str());
-  } catch (const mip::solver_error& error) {
-    std::cout << "ERROR: " << error.what() << std::endl;
-    return EXIT_RUN_FAILED;
-  }
-  clock.done("export");
+  // A failed export throws: the run ends in main without a solve.
+  built_model built = build_model(argv, output_directory, [&](const char* phase) { clock.done(phase); });
 
   try {
-    compare(cplex, model, 0);
+    compare(built.cplex, built.model, 0);
   } catch (const solve_failed&) {
     return EXIT_RUN_FAILED;
   }
   clock.done("solve");
 
-  outputs_written = write_network(output_directory + "solution_graph.txt") && outputs_written;
+  const bool solution_written = write_network(output_directory + "solution_graph.txt");
   clock.done("solution_dot");
-  return outputs_written ? 0 : EXIT_RUN_FAILED;
+  return built.initial_network_written && solution_written ? 0 : EXIT_RUN_FAILED;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_closed_standard_descriptors();
   if (argc != 3) {
     std::cout << "Invalid arguments for preprocessing. needed 2 arguments: Input directory and "
                  "output directory"
               << std::endl;
     return EXIT_USAGE;
   }
-  restart_with_huge_page_heap(argv);
   // The result lines go to standard output. Were it closed, the first file
   // the run opens would take its descriptor and receive them.
   if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {

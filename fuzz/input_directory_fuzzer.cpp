@@ -17,13 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/graph/copy.hpp>
-
+#include "build_model.hpp"
 #include "fuzz_check.hpp"
-#include "graphviz_output.hpp"
 #include "network/globals.hpp"
-#include "network/read_data.hpp"
-#include "orientation/prepare_ilp.hpp"
 #include "support/run_state.hpp"
 
 namespace {
@@ -83,24 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   std::string program = "shortest", in_arg = in, out_arg = out;
   char* argv[] = {program.data(), in_arg.data(), out_arg.data(), nullptr};
-  IloModel model(env);
-  objective.setName("obj");
-  keep_constraints_Ids.push_back(objective.getId());
-  read_data(argv, model);
+  const built_model built = build_model(argv, out, [](const char*) {});
 
   const std::string dot_path = out + "initial_graph.txt";
-  FUZZ_CHECK(write_network(dot_path), "cannot write " + dot_path);
+  FUZZ_CHECK(built.initial_network_written, "cannot write " + dot_path);
   check_dot_text(read_all(dot_path), vertex_names(), num_edges(bi_graph));
-
-  std::vector<vertex_descriptor> iso_vec(num_vertices(bi_graph));
-  IsoMap isoMap(iso_vec.begin(), get(boost::vertex_index, bi_graph));
-  boost::copy_graph(bi_graph, comp_graph, boost::orig_to_copy(isoMap));
-  IloCplex cplex(model);
-  prepare_ilp(model, true, isoMap);
-
-  const std::string lp_path = out + "shortest.lp";
-  cplex.exportModel(lp_path.c_str());
-  check_lp_reads_back(model.data(), lp_path);
+  check_lp_reads_back(built.model.data(), out + "shortest.lp");
   reset_run_state();
   return 0;
 }

@@ -12,7 +12,9 @@
 // the arcs, instead of walking the tail's out-arc list, which costs a cache
 // miss per arc on a large network. Made at the start of a reader, it holds
 // every arc of bi_graph at that moment; arcs added through it are recorded
-// too. Open addressing in one vector: no allocation per arc.
+// too. Open addressing in one vector rather than a standard hash set: no
+// allocation per arc, which the reading benchmark shows slower
+// (bench/README.md).
 class arc_index {
  public:
   // Room is made for arcs_to_come more arcs, so the table does not grow

@@ -69,8 +69,8 @@ bool find_name(protein_name_data* table, const std::string& protein_name, int ma
 }
 
 // The table is ordered as repeated passes of adjacent exchanges would order
-// it (ascending bytes, equal names in line order), but with a stable
-// O(n log n) sort instead of ~10^8 comparisons on a full table.
+// it (ascending bytes, equal names in line order); a stable O(n log n) sort
+// gives that order without the passes' quadratic cost.
 void sort_protein_names(protein_name_data* table, int n) {
   std::stable_sort(table, table + n, [](const protein_name_data& a, const protein_name_data& b) {
     return compare_names(a.name, b.name) < 0;

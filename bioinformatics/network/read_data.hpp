@@ -9,7 +9,8 @@
 
 // Reads the five input files named by argv[1] (a prefix: the file names are
 // appended to it directly). Returns 0, or 1 when names.txt held more names
-// than the table takes.
+// than the table takes; no caller acts on it (the run goes on with what
+// was read).
 int read_data(char** argv, IloModel model);
 
 // Looks a name up among records 0 .. max_id-1 of the sorted table; *out_mid

@@ -11,4 +11,6 @@ struct solve_failed : std::runtime_error {
   solve_failed() : std::runtime_error("Failed to optimize LP") {}
 };
 
+// Solves with a relative gap of gap percent. model is ignored (the solver
+// object holds it); always returns 0.
 int compare(IloCplex cplex, IloModel model, int gap);

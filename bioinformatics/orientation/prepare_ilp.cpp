@@ -15,7 +15,6 @@
 #include <boost/graph/visitors.hpp>
 #include <boost/property_map/property_map.hpp>
 
-#include "ordered_workers.hpp"
 #include "orientation/reachability.hpp"
 #include "orientation/search_graph.hpp"
 #include "orientation/select_shortest.hpp"
@@ -81,38 +80,23 @@ std::vector<int> distances_from(const search_graph& network, vertex_descriptor p
 
 }  // namespace
 
-// allow_one_edge_path is always true: a target one arc from its source is
-// selected like any other.
-//
-// The searches of a source only read the graphs, while the model must
-// receive the sources' rows in order; so worker threads search the sources
-// ahead, and this thread applies each selection and builds its rows in turn.
+// Each source is first searched, which only reads the graphs, and its
+// selection then applied and its rows built, source by source in order.
 bool prepare_ilp(IloModel model, bool /*allow_one_edge_path*/, IsoMap isoMap) {
   reverse_work_copy(isoMap);
   reset_all();
   // Neither graph changes from here until the objective is added.
   const search_graph network = make_search_graph(bi_graph, arcs_in_edge_list_order(bi_graph));
   const shortest_arc_selection selection(isoMap);
-  const std::vector<sources_t::iterator> order = sources_in_vertex_order();
-
-  using searches_t = ordered_workers<source_selection, shortest_arc_selection::scratch>;
-  const std::size_t workers = searches_t::default_workers();
-  std::vector<shortest_arc_selection::scratch> scratches;
-  for (std::size_t i = 0; i < workers; ++i) scratches.push_back(selection.make_scratch());
-  searches_t searches(
-      order.size(), std::move(scratches),
-      [&](std::size_t i, shortest_arc_selection::scratch& work) {
-        const vertex_descriptor pair_source = order[i]->first;
-        return selection.search(pair_source, distances_from(network, pair_source), order[i]->second, work);
-      },
-      4 * workers);
+  shortest_arc_selection::scratch work = selection.make_scratch();
 
   int curr_pair = 0;
   std::vector<edge_descriptor> flagged;
-  for (std::size_t i = 0; i < order.size(); ++i) {
+  for (const sources_t::iterator& pSource : sources_in_vertex_order()) {
     reset_flags(flagged);
-    source_selection found = searches.take(i);
-    sources_t::iterator pSource = order[i];
+    const vertex_descriptor pair_source = pSource->first;
+    source_selection found =
+        selection.search(pair_source, distances_from(network, pair_source), pSource->second, work);
     targets s_targets = pSource->second;
     targets s_targets_copy;
     apply_selection(found, s_targets, s_targets_copy);

@@ -7,9 +7,9 @@
 // out-arc order, followed by the rows of its pair variables.
 //
 // The selected arcs are those that the filtered view in_shortest_filtered
-// shows. Walking the view costs a pass over every arc of the network (and over the
-// whole in- and out-arc lists of every vertex) for every source, so the
-// phase takes the selected arcs from the selection instead and puts them in
+// shows. Walking the view would cost a pass over every arc of the network
+// (and over the whole in- and out-arc lists of every vertex) for every
+// source, so the rows are built from the selection's list of arcs, put in
 // the view's orders: every list of the network keeps the order in which its
 // arcs were added, and the arc and vertex numbers follow that order, so the
 // edge list is ascending edge_index, a vertex's in-arc and out-arc lists are
@@ -109,8 +109,9 @@ void add_vertices_rows(IloModel model, const sources_t::value_type& entry,
   std::stable_sort(by_tail.begin(), by_tail.end(),
                    [](const numbered_arc& a, const numbered_arc& b) { return a.tail < b.tail; });
 
-  // How often each vertex is named in the source's target list, counted once
-  // instead of once per vertex with rows (a count over the whole list).
+  // How often each vertex is named in the source's target list, counted in
+  // one pass per source: a count per vertex with rows would pass over the
+  // whole list each time.
   static std::vector<int> entries_per_target;
   entries_per_target.assign(num_vertices(bi_graph), 0);
   for (vertex_descriptor t : entry.second) ++entries_per_target[static_cast<std::size_t>(get(vertex_myindex_map, t))];

@@ -21,8 +21,7 @@
 // grouped by target, each distinct target is searched once and its arcs are
 // counted once per entry. The distances are not kept from one source to the
 // next: the restricted search depends on the source, and it costs less than
-// one search of the whole network per distinct target of the run would (on
-// generated instances of 6,000 proteins, about 4,800 distinct targets), with
+// one search of the whole network per distinct target of the run would, with
 // no memory of distances per target.
 
 #include "orientation/select_shortest.hpp"

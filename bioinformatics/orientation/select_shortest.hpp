@@ -11,7 +11,7 @@
 #include "orientation/search_graph.hpp"
 
 // What the target entries of one source select, found without writing to
-// the network, so that several sources can be searched at once.
+// the network; apply_selection then writes it.
 struct source_selection {
   std::vector<int> d;  // distances from the source, indexed by vertex_index
   // For each distinct target the source reaches, every arc of its shortest
@@ -42,7 +42,7 @@ class shortest_arc_selection {
 
   // The arcs on shortest paths from pair_source to each target of `entries`
   // that the source reaches (d at the target above 0). Only reads the
-  // graphs: calls with separate scratch may run at the same time.
+  // graphs.
   // d: distances from pair_source, indexed by vertex_index.
   source_selection search(vertex_descriptor pair_source, std::vector<int> d, const targets& entries,
                           scratch& work) const;

@@ -50,7 +50,7 @@ TEST(Run, MissingOutputDirectoryIsAnErrorAndNothingIsSolved) {
   const std::string missing = out.arg() + "no/such/dir/";
   const run_result run = run_program(SHORTEST_BINARY, {in.arg(), missing});
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.out.find("ERROR: cannot write " + missing + "initial_graph.txt\n"),
+  EXPECT_NE(run.out.find("ERROR: cannot write " + missing + "initial_graph.txt: No such file or directory\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("ERROR: "), std::string::npos);

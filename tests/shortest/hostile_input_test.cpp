@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 
+#include "shortest/small_networks.hpp"
 #include "support/run_program.hpp"
 #include "support/solver_programs.hpp"
 
@@ -22,6 +23,9 @@ namespace {
 const char* const SOLVED_0 = "Solution status = Optimal\nSolution value  = 0\ncplex solver finished\n";
 const char* const SOLVED_1 = "Solution status = Optimal\nSolution value  = 1\ncplex solver finished\n";
 const int RUN_FAILED = 2;
+// Followed by the limit in KiB. The signal a write beyond it raises is
+// ignored, so that the write fails with EFBIG instead.
+const std::string FILE_LIMIT = "trap '' XFSZ; ulimit -f ";
 
 struct arguments {
   std::string in, out;
@@ -41,22 +45,13 @@ struct hostile_case {
   std::string redirect = "";  // of standard output, for the shell
   // chmod does not stop root; a limit on memory stops a sanitizer's run at once.
   enum { anyone, not_root, not_sanitized } runs_for = anyone;
-  std::string limit = "";  // shell commands run before the program
+  std::string limit = "";  // bash commands run before the program
 };
 
 void PrintTo(const hostile_case& c, std::ostream* os) { *os << c.name; }
 
 arguments plain(const fs::path& in, const fs::path& out) {
   return {in.string() + "/", out.string() + "/"};
-}
-
-// P1 -> P2, reached from the knockout of P1: optimum 1.
-void small_network(const fs::path& in) {
-  write_file(in / "names.txt", "P1\nP2\n");
-  write_file(in / "test", "");
-  write_file(in / "directed", "P1 P2 1\n");
-  write_file(in / "undirected", "");
-  write_file(in / "ko", "P1 P2 x\n");
 }
 
 // Bytes of every value, the separators and NUL frequent among them.
@@ -173,7 +168,7 @@ const std::vector<hostile_case>& cases() {
          return plain(in, out);
        },
        RUN_FAILED,
-       {"ERROR: cannot write {out}initial_graph.txt",
+       {"ERROR: cannot write {out}initial_graph.txt: Permission denied",
         "ERROR: cannot open LP file '{out}shortest.lp' for writing: Permission denied"},
        "", "", hostile_case::not_root},
       {"output_directory_is_a_regular_file",
@@ -183,7 +178,7 @@ const std::vector<hostile_case>& cases() {
          return arguments{in.string() + "/", (out / "file").string() + "/"};
        },
        RUN_FAILED,
-       {"ERROR: cannot write {out}initial_graph.txt",
+       {"ERROR: cannot write {out}initial_graph.txt: Not a directory",
         "ERROR: cannot open LP file '{out}shortest.lp' for writing: Not a directory"},
        ""},
       {"output_path_beyond_path_max",
@@ -192,7 +187,7 @@ const std::vector<hostile_case>& cases() {
          return arguments{in.string() + "/", out.string() + "/" + std::string(5000, 'o') + "/"};
        },
        RUN_FAILED,
-       {"ERROR: cannot write {out}initial_graph.txt",
+       {"ERROR: cannot write {out}initial_graph.txt: File name too long",
         "ERROR: cannot open LP file '{out}shortest.lp' for writing: File name too long"},
        ""},
       // One output file that cannot be written: the DOT files let the run go
@@ -203,7 +198,7 @@ const std::vector<hostile_case>& cases() {
          fs::create_directory(out / "initial_graph.txt");
          return plain(in, out);
        },
-       RUN_FAILED, {"ERROR: cannot write {out}initial_graph.txt"}, SOLVED_1},
+       RUN_FAILED, {"ERROR: cannot write {out}initial_graph.txt: Is a directory"}, SOLVED_1},
       {"model_is_a_directory",
        [](const fs::path& in, const fs::path& out) {
          small_network(in);
@@ -217,29 +212,36 @@ const std::vector<hostile_case>& cases() {
          fs::create_directory(out / "solution_graph.txt");
          return plain(in, out);
        },
-       RUN_FAILED, {"cplex solver finished", "ERROR: cannot write {out}solution_graph.txt"}, SOLVED_1},
-      // A full disk, for each output file in turn.
-      {"initial_graph_on_a_full_disk",
+       RUN_FAILED, {"cplex solver finished", "ERROR: cannot write {out}solution_graph.txt: Is a directory"},
+       SOLVED_1},
+      // A full disk: a limit on the size of files (bash counts it in KiB)
+      // makes every write beyond it fail, the DOT files or the model
+      // according to which are larger.
+      {"every_output_file_on_a_full_disk",
        [](const fs::path& in, const fs::path& out) {
          small_network(in);
-         fs::create_symlink("/dev/full", out / "initial_graph.txt");
          return plain(in, out);
        },
-       RUN_FAILED, {"ERROR: cannot write {out}initial_graph.txt"}, SOLVED_1},
+       RUN_FAILED,
+       {"ERROR: cannot write {out}initial_graph.txt: File too large",
+        "ERROR: cannot write LP file '{out}shortest.lp': File too large"},
+       "", "", hostile_case::anyone, FILE_LIMIT + "0; "},
       {"model_on_a_full_disk",
        [](const fs::path& in, const fs::path& out) {
-         small_network(in);
-         fs::create_symlink("/dev/full", out / "shortest.lp");
+         model_heavy_network(in);
          return plain(in, out);
        },
-       RUN_FAILED, {"ERROR: cannot write LP file '{out}shortest.lp': No space left on device"}, ""},
-      {"solution_graph_on_a_full_disk",
+       RUN_FAILED, {"ERROR: cannot write LP file '{out}shortest.lp': File too large"}, "", "",
+       hostile_case::anyone, FILE_LIMIT + "1; "},
+      {"graph_files_on_a_full_disk",
        [](const fs::path& in, const fs::path& out) {
-         small_network(in);
-         fs::create_symlink("/dev/full", out / "solution_graph.txt");
+         graph_heavy_network(in);
          return plain(in, out);
        },
-       RUN_FAILED, {"cplex solver finished", "ERROR: cannot write {out}solution_graph.txt"}, SOLVED_1},
+       RUN_FAILED,
+       {"ERROR: cannot write {out}initial_graph.txt: File too large", "cplex solver finished",
+        "ERROR: cannot write {out}solution_graph.txt: File too large"},
+       SOLVED_1, "", hostile_case::anyone, FILE_LIMIT + "1; "},
       // The result lines cannot be printed: the message goes to standard error.
       {"standard_output_on_a_full_disk",
        [](const fs::path& in, const fs::path& out) {
@@ -259,21 +261,9 @@ const std::vector<hostile_case>& cases() {
 
 // The program under a watchdog: a run that hangs ends with status 124.
 run_result run_guarded(const arguments& args, const hostile_case& c) {
-  return run_program("/bin/sh", {"-c", c.limit + "exec timeout 120 \"$0\" \"$1\" \"$2\" " + c.redirect,
+  return run_program("/bin/bash", {"-c", c.limit + "exec timeout 120 \"$0\" \"$1\" \"$2\" " + c.redirect,
                                  SHORTEST_BINARY, args.in, args.out});
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-const bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool SANITIZED = true;
-#else
-const bool SANITIZED = false;
-#endif
-#else
-const bool SANITIZED = false;
-#endif
 
 class Hostile : public ::testing::TestWithParam<hostile_case> {};
 
@@ -281,7 +271,7 @@ TEST_P(Hostile, RunEndsCompleteOrWithAnError) {
   const hostile_case& c = GetParam();
   if (c.runs_for == hostile_case::not_root && geteuid() == 0)
     GTEST_SKIP() << "root reads and writes regardless";
-  if (c.runs_for == hostile_case::not_sanitized && SANITIZED)
+  if (c.runs_for == hostile_case::not_sanitized && SANITIZED_BUILD)
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
   temp_dir in, out, work;
   const arguments args = c.setup(in.path(), out.path());
@@ -289,6 +279,9 @@ TEST_P(Hostile, RunEndsCompleteOrWithAnError) {
   chmod(out.path().c_str(), 0755);  // so that the directory can be removed
 
   ASSERT_NE(run.status, 124) << "the run hung";
+  for (const auto& entry : fs::directory_iterator(out.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+        << "temporary left: " << entry.path();
   EXPECT_EQ(run.status, c.status);
   std::size_t from = 0;
   for (const std::string& line : c.lines) {

@@ -1,5 +1,6 @@
 // Test support: run a program with arguments, capture its standard output,
-// discard its standard error, and read or compare files.
+// discard its standard error (or start it with descriptors closed or an
+// environment of its own), and read or compare files.
 #pragma once
 
 #include <fcntl.h>
@@ -25,9 +26,43 @@ struct run_result {
   std::string out;  // standard output, byte for byte
 };
 
-// cwd, when given, is the working directory of the program.
+// How the program is started besides its arguments.
+struct run_options {
+  std::string cwd;  // working directory; empty: the caller's
+  // NAME=VALUE entries put into the caller's environment, replacing a
+  // variable of the same name.
+  std::vector<std::string> environment;
+  bool stdin_closed = false;
+  bool stderr_closed = false;  // instead of /dev/null
+};
+
+namespace detail {
+
+inline std::vector<std::string> merged_environment(const std::vector<std::string>& added) {
+  std::vector<std::string> all;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable(*entry);
+    const std::string name = variable.substr(0, variable.find('='));
+    bool replaced = false;
+    for (const std::string& a : added) replaced = replaced || a.compare(0, name.size() + 1, name + "=") == 0;
+    if (!replaced) all.push_back(variable);
+  }
+  all.insert(all.end(), added.begin(), added.end());
+  return all;
+}
+
+inline std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (auto& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+}  // namespace detail
+
+// program is a path, or a name looked up in PATH.
 inline run_result run_program(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& cwd = "") {
+                              const run_options& options) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -35,17 +70,21 @@ inline run_result run_program(const std::string& program, const std::vector<std:
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (options.stderr_closed)
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (options.stdin_closed) posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
 
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = detail::pointers(all);
+  std::vector<std::string> environment = detail::merged_environment(options.environment);
+  std::vector<char*> envp = detail::pointers(environment);
 
   pid_t pid;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   if (spawned != 0) {
@@ -61,6 +100,14 @@ inline run_result run_program(const std::string& program, const std::vector<std:
   waitpid(pid, &wstatus, 0);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
+}
+
+// cwd, when given, is the working directory of the program.
+inline run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& cwd = "") {
+  run_options options;
+  options.cwd = cwd;
+  return run_program(program, args, options);
 }
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -95,6 +142,20 @@ class temp_dir {
  private:
   std::filesystem::path path_;
 };
+
+// Whether this program, and so every program of the build, runs under
+// AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED_BUILD = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
 
 inline bool program_available(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;

@@ -1,0 +1,120 @@
+// output_file: the path gets all the bytes at commit() or keeps what it held;
+// failures carry their errno; no temporary outlives the object.
+
+#include "output_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <iterator>
+#include <cstdlib>
+#include <system_error>
+
+#include "support/run_program.hpp"
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+namespace {
+
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+int error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::system_error& error) {
+    return error.code().value();
+  }
+  return 0;
+}
+
+TEST(OutputFile, CommitPutsTheBytesInPlaceAndUncommittedLeavesTheOldFile) {
+  temp_dir dir;
+  const fs::path path = dir.path() / "out.txt";
+  write_file(path, "old");
+  {
+    output_file file(path.string());
+    file.write("new ");
+    file.write(std::string(100000, 'x'));
+    EXPECT_EQ(read_file(path), "old");  // nothing shows before the commit
+  }
+  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(entries(dir.path()), 1u);
+
+  output_file file(path.string());
+  file.write("new ");
+  file.write(std::string(100000, 'x'));
+  file.commit();
+  EXPECT_EQ(read_file(path), "new " + std::string(100000, 'x'));
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(OutputFile, FailuresThrowTheirErrnoAndLeaveNoTemporary) {
+  temp_dir dir;
+  EXPECT_EQ(error_of([&] { output_file((dir.path() / "missing" / "out.txt").string()); }), ENOENT);
+
+  fs::create_directory(dir.path() / "taken");
+  EXPECT_EQ(error_of([&] {
+              output_file file((dir.path() / "taken").string());
+              file.write("text");
+              file.commit();
+            }),
+            EISDIR);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "taken"));
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// A full disk, as a limit on the size of files; run in a child process,
+// which ends with status 0 when the write failed with EFBIG and the earlier
+// file and the directory are as they were.
+[[noreturn]] void write_beyond_the_file_size_limit(const fs::path& dir, const fs::path& path) {
+  rlimit limit;
+  limit.rlim_cur = limit.rlim_max = 4;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_IGN);
+  output_file file(path.string());
+  const int error = error_of([&] { file.write("more than four bytes"); });
+  const bool kept = read_file(path) == "old" && entries(dir) == 1;
+  std::_Exit(error == EFBIG && kept ? 0 : 1);
+}
+
+TEST(OutputFile, WriteBeyondTheFileSizeLimitFailsWithEfbig) {
+  temp_dir dir;
+  const fs::path path = dir.path() / "out.txt";
+  write_file(path, "old");
+  EXPECT_EXIT(write_beyond_the_file_size_limit(dir.path(), path), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(OutputFile, SymbolicLinkIsReplacedNotFollowed) {
+  temp_dir dir;
+  write_file(dir.path() / "target", "target");
+  fs::create_symlink(dir.path() / "target", dir.path() / "link");
+  output_file file((dir.path() / "link").string());
+  file.write("new");
+  file.commit();
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "link"));
+  EXPECT_EQ(read_file(dir.path() / "link"), "new");
+  EXPECT_EQ(read_file(dir.path() / "target"), "target");
+}
+
+// Two writers of one path each have their own temporary: the path holds
+// the complete bytes of whichever committed last.
+TEST(OutputFile, WritersOfOnePathDoNotMix) {
+  temp_dir dir;
+  const std::string path = (dir.path() / "out.txt").string();
+  output_file first(path), second(path);
+  first.write("first");
+  second.write("second, longer");
+  first.commit();
+  EXPECT_EQ(read_file(path), "first");
+  second.commit();
+  EXPECT_EQ(read_file(path), "second, longer");
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+}  // namespace
