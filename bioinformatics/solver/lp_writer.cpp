@@ -150,7 +150,7 @@ class NameTable {
   }
 
   void grow() {
-    std::vector<std::uint32_t, HugeAllocator<std::uint32_t>> bigger(slots_.size() * 2);
+    std::vector<std::uint32_t> bigger(slots_.size() * 2);
     const std::size_t mask = bigger.size() - 1;
     for (std::size_t k = 0; k < keys_.size(); ++k) {
       std::size_t i = keys_[k].hash & mask;
@@ -171,8 +171,8 @@ class NameTable {
   const decltype(ModelData::columns)& columns_;
   const decltype(ModelData::rows)& rows_;
   LpNames& names_;
-  std::vector<std::uint32_t, HugeAllocator<std::uint32_t>> slots_;
-  std::vector<Key, HugeAllocator<Key>> keys_;
+  std::vector<std::uint32_t> slots_;
+  std::vector<Key> keys_;
 };
 
 // LP text in memory, with hand-formatted numbers.

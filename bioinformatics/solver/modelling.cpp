@@ -17,7 +17,7 @@ constexpr std::size_t scan_limit = 16;
 
 template <class Data>
 std::shared_ptr<Data> make_extractable(const char* name) {
-  auto data = std::allocate_shared<Data>(ArenaAllocator<Data>());
+  auto data = std::make_shared<Data>();
   data->id = next_id.fetch_add(1, std::memory_order_relaxed);
   if (name != nullptr) {
     data->name = name;

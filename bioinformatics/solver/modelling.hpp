@@ -20,8 +20,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "solver/arena.hpp"
-
 namespace mip {
 
 struct ModelData;
@@ -73,9 +71,7 @@ struct LinearData {
   std::unique_ptr<std::unordered_map<const VarData*, std::size_t>> position_;
 };
 
-// Variables, rows and row terms, most of a big model's memory, come from the
-// arena (arena.hpp); the column and row lists from huge pages.
-using RowTerms = std::vector<Term, ArenaAllocator<Term>>;
+using RowTerms = std::vector<Term>;
 
 // lb <= sum of terms <= ub (rows made with <= have lb = -infinity).
 struct RowData : ExtractableData {
@@ -94,8 +90,8 @@ struct ObjectiveData : ExtractableData {
 };
 
 struct ModelData {
-  std::vector<std::shared_ptr<VarData>, HugeAllocator<std::shared_ptr<VarData>>> columns;
-  std::vector<std::shared_ptr<RowData>, HugeAllocator<std::shared_ptr<RowData>>> rows;
+  std::vector<std::shared_ptr<VarData>> columns;
+  std::vector<std::shared_ptr<RowData>> rows;
   std::shared_ptr<ObjectiveData> objective;
   // Columns of variables whose own position belongs to another model.
   std::unordered_map<const VarData*, int> foreign;
