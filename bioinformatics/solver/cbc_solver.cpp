@@ -444,10 +444,14 @@ void IloCplex::setParam(NumParam param, double value) {
 
 void IloCplex::setPriority(const IloNumVar& var, double priority) { impl_->priorities[var.impl()] = priority; }
 
-void IloCplex::exportModel(const char* path) const { mip::write_lp(*impl_->model, path); }
+void IloCplex::exportModel(const char* path) const {
+  impl_->model->catch_up();
+  mip::write_lp(*impl_->model, path);
+}
 
 bool IloCplex::solve() {
   mip::SolverData& data = *impl_;
+  data.model->catch_up();
   data.status = IloAlgorithm::Unknown;
   data.has_solution = false;
   data.values.assign(data.model->columns.size(), 0.0);
