@@ -210,7 +210,7 @@ const std::vector<hostile_case>& cases() {
          fs::create_directory(out / "shortest.lp");
          return plain(in, out);
        },
-       RUN_FAILED, {"ERROR: cannot open LP file '{out}shortest.lp' for writing: Is a directory"}, ""},
+       RUN_FAILED, {"ERROR: cannot write LP file '{out}shortest.lp': Is a directory"}, ""},
       {"solution_graph_is_a_directory",
        [](const fs::path& in, const fs::path& out) {
          small_network(in);
@@ -226,13 +226,14 @@ const std::vector<hostile_case>& cases() {
          return plain(in, out);
        },
        RUN_FAILED, {"ERROR: cannot write {out}initial_graph.txt"}, SOLVED_1},
-      {"model_on_a_full_disk",
+      // The model replaces a symbolic link rather than writing through it.
+      {"model_over_a_link_to_a_full_disk",
        [](const fs::path& in, const fs::path& out) {
          small_network(in);
          fs::create_symlink("/dev/full", out / "shortest.lp");
          return plain(in, out);
        },
-       RUN_FAILED, {"ERROR: cannot write LP file '{out}shortest.lp': No space left on device"}, ""},
+       0, {}, SOLVED_1},
       {"solution_graph_on_a_full_disk",
        [](const fs::path& in, const fs::path& out) {
          small_network(in);
