@@ -268,20 +268,13 @@ void load(const ModelData& model, OsiClpSolverInterface& solver) {
   const int columns = static_cast<int>(model.columns.size());
   const int rows = static_cast<int>(model.rows.size());
   std::vector<CoinBigIndex> starts(static_cast<std::size_t>(rows) + 1, 0);
-  std::size_t entries = 0;
-  for (const auto& row : model.rows) entries += row->terms.size();
-  std::vector<int> indices;
   std::vector<double> elements;
-  indices.reserve(entries);
-  elements.reserve(entries);
+  elements.reserve(model.term_columns.size());
   std::vector<double> row_lb(static_cast<std::size_t>(rows)), row_ub(static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     const RowData& row = *model.rows[static_cast<std::size_t>(r)];
-    for (const Term& term : row.terms) {
-      indices.push_back(model.column_of(*term.var));
-      elements.push_back(term.coef);
-    }
-    starts[static_cast<std::size_t>(r) + 1] = static_cast<CoinBigIndex>(indices.size());
+    for (const Term& term : row.terms) elements.push_back(term.coef);
+    starts[static_cast<std::size_t>(r) + 1] = static_cast<CoinBigIndex>(elements.size());
     row_lb[static_cast<std::size_t>(r)] = std::isinf(row.lb) ? -COIN_DBL_MAX : row.lb;
     row_ub[static_cast<std::size_t>(r)] = std::isinf(row.ub) ? COIN_DBL_MAX : row.ub;
   }
@@ -298,7 +291,7 @@ void load(const ModelData& model, OsiClpSolverInterface& solver) {
     }
   }
   CoinPackedMatrix matrix(false, columns, rows, static_cast<CoinBigIndex>(elements.size()), elements.data(),
-                          indices.data(), starts.data(), nullptr);
+                          model.term_columns.data(), starts.data(), nullptr);
   solver.loadProblem(matrix, col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
   solver.setObjSense(model.objective && model.objective->maximize ? -1.0 : 1.0);
   for (int j = 0; j < columns; ++j) {

@@ -231,19 +231,24 @@ class Lines {
     out.put(names_.objective);
     out.put(':');
     if (model_.objective) {
-      terms(out, line_start, model_.objective->linear.terms);
+      const std::vector<Term>& list = model_.objective->linear.terms;
+      std::vector<int> columns;
+      columns.reserve(list.size());
+      for (const Term& t : list) columns.push_back(model_.column_of(*t.var));
+      terms(out, line_start, list, columns.data());
       const double constant = model_.objective->linear.constant;
       if (constant != 0.0) {
         out.put(constant < 0 ? " - " : " + ");
         out.number(std::fabs(constant));
       }
     } else {
-      terms(out, line_start, std::vector<Term>());
+      terms(out, line_start, std::vector<Term>(), nullptr);
     }
     out.put('\n');
   }
 
-  void row(Text& out, std::size_t r) const {
+  // `columns`: the column of each of the row's terms.
+  void row(Text& out, std::size_t r, const int* columns) const {
     const RowData& data = *model_.rows[r];
     std::size_t line_start = out.size();
     out.put(' ');
@@ -253,7 +258,7 @@ class Lines {
       out.put(names_.rows[r]);
     }
     out.put(':');
-    terms(out, line_start, data.terms);
+    terms(out, line_start, data.terms, columns);
     if (data.lb == data.ub) {
       out.put(" = ");
       out.number(data.ub);
@@ -328,11 +333,11 @@ class Lines {
   // A linear form with at least one term: a form without nonzero terms is
   // written as 0 times some column, which both readers accept.
   template <class Terms>
-  void terms(Text& out, std::size_t& line_start, const Terms& list) const {
+  void terms(Text& out, std::size_t& line_start, const Terms& list, const int* columns) const {
     bool first = true;
-    for (const Term& t : list) {
-      if (t.coef == 0.0) continue;
-      term(out, line_start, t.coef, model_.column_of(*t.var), first);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i].coef == 0.0) continue;
+      term(out, line_start, list[i].coef, columns[i], first);
       first = false;
     }
     if (first) {
@@ -369,8 +374,10 @@ class Writer {
     text.put(maximize ? "Maximize\n" : "Minimize\n");
     lines_.objective(text);
     text.put("Subject To\n");
+    const int* columns = model_.term_columns.data();
     for (std::size_t r = 0; r < model_.rows.size(); ++r) {
-      lines_.row(text, r);
+      lines_.row(text, r, columns);
+      columns += model_.rows[r]->terms.size();
       out_.line_done();
     }
     text.put("Bounds\n");

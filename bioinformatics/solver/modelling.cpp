@@ -67,11 +67,13 @@ void LinearData::add(const LinearData& other, double factor) {
   constant += factor * other.constant;
 }
 
-void ModelData::enter(const std::shared_ptr<VarData>& var) {
+int ModelData::enter(const std::shared_ptr<VarData>& var) {
   // Grows four-fold at a time: on a model of a million columns, re-linking
   // the entries at every doubling took as long as inserting them.
   if (column_index.size() >= column_index.bucket_count()) column_index.reserve(4 * column_index.size() + 1024);
-  if (column_index.emplace(var.get(), static_cast<int>(columns.size())).second) columns.push_back(var);
+  const auto [entry, added] = column_index.emplace(var.get(), static_cast<int>(columns.size()));
+  if (added) columns.push_back(var);
+  return entry->second;
 }
 
 void ModelData::catch_up() {
@@ -231,7 +233,7 @@ IloModel::IloModel(IloEnv) : impl_(std::make_shared<mip::ModelData>()) {}
 IloConstraint IloModel::add(const IloConstraint& row) {
   std::shared_ptr<mip::RowData> data = row.impl();
   impl_->catch_up();
-  for (const mip::Term& term : data->terms) impl_->enter(term.var);
+  for (const mip::Term& term : data->terms) impl_->term_columns.push_back(impl_->enter(term.var));
   impl_->rows.push_back(std::move(data));
   return row;
 }

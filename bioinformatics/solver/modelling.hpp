@@ -88,11 +88,15 @@ struct ModelData {
   std::vector<std::shared_ptr<RowData>> rows;
   std::shared_ptr<ObjectiveData> objective;
   std::unordered_map<const VarData*, int> column_index;
+  // The column of every row term, row after row: the export and the solve
+  // read these rather than look each term up.
+  std::vector<int> term_columns;
   // Leading terms of the objective whose variables have entered.
   std::size_t objective_terms_entered = 0;
 
-  // Gives the variable the next column unless it has one already.
-  void enter(const std::shared_ptr<VarData>& var);
+  // Gives the variable the next column unless it has one already; returns
+  // its column.
+  int enter(const std::shared_ptr<VarData>& var);
   // Enters the variables made as columns of the objective since the last
   // call, as if each had entered when it was made; every addition, export
   // and solve calls it first.
