@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,19 +178,72 @@ std::pair<std::string, std::string> captured(Work work) {
   return {test_support::read_file(out_path), test_support::read_file(err_path)};
 }
 
+// The device and inode of what a descriptor refers to.
+std::pair<dev_t, ino_t> file_of(int fd) {
+  struct stat about {};
+  EXPECT_EQ(fstat(fd, &about), 0);
+  return {about.st_dev, about.st_ino};
+}
+
+// Solves a small model between two lines of the program's own; standard
+// output must hold just those, and descriptor 1 must refer to the same file
+// after the solve.
+std::pair<std::string, std::string> solve_between_lines(IloCplex& cplex, const std::function<void()>& before,
+                                                        const std::function<void()>& after) {
+  return captured([&] {
+    std::printf("before\n");
+    const auto out_file = file_of(1);
+    before();
+    EXPECT_TRUE(cplex.solve());
+    after();
+    EXPECT_EQ(file_of(1), out_file);
+    std::printf("after\n");
+  });
+}
+
 TEST(SolveLog, CbcWritesToStandardErrorOnlyAndTheRootAlgorithmShows) {
   solver_test::RandomModel m(3, 12, 20, 3);
   m.cplex.setParam(IloCplex::RootAlg, 3);
-  bool solved = false;
-  const auto [out, err] = captured([&] {
-    solved = m.cplex.solve();
-    std::printf("after\n");
-  });
-  ASSERT_TRUE(solved);
-  EXPECT_EQ(out, "after\n");
+  const auto [out, err] = solve_between_lines(m.cplex, [] {}, [] {});
+  EXPECT_EQ(out, "before\nafter\n");
   EXPECT_NE(err.find("Root relaxation: "), std::string::npos) << err;
   EXPECT_NE(err.find(" 0 dual simplex iterations"), std::string::npos) << err;
   EXPECT_NE(err.find("Cbc"), std::string::npos) << err;
+}
+
+// Standard error closed for the solve: the log is dropped.
+TEST(SolveLog, NoStandardErrorDropsTheLog) {
+  solver_test::RandomModel m(3, 12, 20, 3);
+  int saved_err = -1;
+  const auto [out, err] = solve_between_lines(
+      m.cplex,
+      [&] {
+        saved_err = dup(2);
+        close(2);
+      },
+      [&] {
+        dup2(saved_err, 2);
+        close(saved_err);
+      });
+  EXPECT_EQ(out, "before\nafter\n");
+  EXPECT_EQ(err, "");
+}
+
+// With no descriptor free to keep standard output in, it cannot be pointed
+// elsewhere: the solve runs without its log.
+TEST(SolveLog, NoFreeDescriptorSolvesWithoutTheLog) {
+  solver_test::RandomModel m(3, 12, 20, 3);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const auto [out, err] = solve_between_lines(
+      m.cplex,
+      [&] {
+        const rlimit three{3, saved.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &three), 0);
+      },
+      [&] { setrlimit(RLIMIT_NOFILE, &saved); });
+  EXPECT_EQ(out, "before\nafter\n");
+  EXPECT_EQ(err.find("Root relaxation"), std::string::npos) << err;
 }
 
 }  // namespace
