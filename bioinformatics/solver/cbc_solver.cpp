@@ -341,6 +341,7 @@ void solve_with_cbc(SolverData& data) {
   {
     SolveLog log;
     std::vector<std::string> arguments = cbc_arguments(data.parameters);
+    // Standard output still the program's: neither CBC nor the root line may log.
     if (!log.redirected()) arguments.insert(arguments.begin(), {"-log", "0", "-slog", "0"});
     plan.root = log.redirected() ? &root : nullptr;
     std::vector<const char*> argv{"shortest"};

@@ -274,6 +274,9 @@ TEST(SolveLog, NoStandardErrorDropsTheLog) {
 // With no descriptor free to keep standard output in, it cannot be pointed
 // elsewhere: the solve runs without its log.
 TEST(SolveLog, NoFreeDescriptorSolvesWithoutTheLog) {
+#ifdef SHORTEST_SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
   solver_test::RandomModel m(3, 12, 20, 3);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
