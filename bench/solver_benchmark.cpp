@@ -1,5 +1,6 @@
 // The modelling layer at scale: building a model of 10^6 rows and 10^6
-// columns, and exporting it as LP text (reported in bytes per second).
+// columns, settling the names its LP text gets, and exporting it as LP text
+// (reported in bytes per second).
 //
 //   solver_benchmark [--benchmark_filter=...]
 //
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/lp_writer.hpp"
 #include "solver/modelling.hpp"
 
 namespace {
@@ -68,6 +70,15 @@ void BM_BuildModel(benchmark::State& state) {
   state.counters["columns"] = static_cast<double>(b.model.data().columns.size());
 }
 BENCHMARK(BM_BuildModel)->Unit(benchmark::kMillisecond);
+
+// Half a million named columns and a quarter million rows all named "keep",
+// which get suffixes.
+void BM_LpNames(benchmark::State& state) {
+  Built b;
+  build(b);
+  for (auto _ : state) benchmark::DoNotOptimize(mip::lp_names(b.model.data()).rows.size());
+}
+BENCHMARK(BM_LpNames)->Unit(benchmark::kMillisecond);
 
 void BM_ExportModel(benchmark::State& state) {
   Built b;

@@ -14,7 +14,7 @@ struct Parameters {
   int root_alg = 0;   // 0: automatic
   int var_sel = 0;    // 0: automatic
   int dive_type = 0;  // 0: automatic
-  double work_mem = 0.0;
+  double work_mem = 0.0;  // kept only: CBC has no such limit
   bool gap_set = false;
   double ep_gap = 0.0;
 };

@@ -4,11 +4,9 @@
 #include "solver/cbc_solver.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,7 +14,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>
@@ -32,6 +29,39 @@
 namespace mip {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// What the search has reached. CBC's event handlers report to it, and it
+// writes a progress line to standard error at most every five seconds.
+class Progress {
+ public:
+  long nodes = -1;  // -1: branch and bound has not started
+  double best = std::nan("");
+  double bound = std::nan("");
+
+  // Called on every simplex iteration and search event; reads the clock
+  // only on every 64th call.
+  void tick() {
+    if (++ticks_ % 64 != 0) return;
+    const Clock::time_point now = Clock::now();
+    if (now - last_line_ < std::chrono::seconds(5)) return;
+    last_line_ = now;
+    std::fflush(stdout);  // CBC's log so far comes first
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    if (nodes < 0) {
+      std::fprintf(stderr, "Solve running %.0f s: before branch and bound\n", seconds);
+    } else {
+      std::fprintf(stderr, "Solve running %.0f s: %ld nodes, best solution %g, bound %g\n", seconds, nodes, best,
+                   bound);
+    }
+  }
+
+ private:
+  const Clock::time_point start_ = Clock::now();
+  Clock::time_point last_line_ = start_;
+  long ticks_ = 0;
+};
+
 // Counts the simplex iterations of each kind until the first relaxation is
 // solved, so the log shows which algorithm solved it.
 struct RootTrace {
@@ -42,18 +72,84 @@ struct RootTrace {
 
 class RootIterations : public ClpEventHandler {
  public:
-  explicit RootIterations(RootTrace* trace) : trace_(trace) {}
+  RootIterations(RootTrace* trace, Progress* progress) : trace_(trace), progress_(progress) {}
   using ClpEventHandler::event;
   int event(Event which) override {
-    if (which == endOfIteration && trace_->active && model_ != nullptr) {
-      ++(model_->algorithm() > 0 ? trace_->primal : trace_->dual);
-    }
+    if (which != endOfIteration) return -1;
+    if (trace_->active && model_ != nullptr) ++(model_->algorithm() > 0 ? trace_->primal : trace_->dual);
+    progress_->tick();
     return -1;
   }
   ClpEventHandler* clone() const override { return new RootIterations(*this); }
 
  private:
   RootTrace* trace_;
+  Progress* progress_;
+};
+
+// Keeps Progress up to date during branch and bound.
+class ProgressEvents : public CbcEventHandler {
+ public:
+  explicit ProgressEvents(Progress* progress) : progress_(progress) {}
+  using CbcEventHandler::event;
+  CbcAction event(CbcEvent which) override {
+    if (model_ != nullptr && (which == node || which == treeStatus || which == solution)) {
+      progress_->nodes = model_->getNodeCount();
+      if (model_->bestSolution() != nullptr) progress_->best = model_->getObjValue();
+      progress_->bound = model_->getBestPossibleObjValue();
+      progress_->tick();
+    }
+    return noAction;
+  }
+  CbcEventHandler* clone() const override { return new ProgressEvents(*this); }
+
+ private:
+  Progress* progress_;
+};
+
+// CBC logs with printf and cout as well as through its message handlers,
+// while standard output belongs to the program's own lines. For the life of
+// this object descriptor 1 points at standard error (at /dev/null when
+// descriptor 2 is closed); the destructor flushes and puts it back, also
+// when the solve throws. When descriptor 1 cannot be pointed elsewhere it is
+// left alone and the solve must be run without its log.
+class SolveLog {
+ public:
+  SolveLog() {
+    flush();
+    saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);  // never onto 0..2, which may be closed
+    if (saved_ < 0) return;
+    const int opened = ::fcntl(2, F_GETFD) < 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    const int target = opened >= 0 ? opened : 2;
+    redirected_ = ::dup2(target, 1) == 1;
+    if (opened >= 0) ::close(opened);
+    if (!redirected_) {
+      ::close(saved_);
+      saved_ = -1;
+    }
+  }
+
+  ~SolveLog() {
+    if (saved_ < 0) return;
+    flush();
+    while (::dup2(saved_, 1) < 0 && errno == EINTR) {
+    }
+    ::close(saved_);
+  }
+
+  SolveLog(const SolveLog&) = delete;
+  SolveLog& operator=(const SolveLog&) = delete;
+
+  bool redirected() const { return redirected_; }
+
+ private:
+  static void flush() {
+    std::cout.flush();
+    std::fflush(stdout);
+  }
+
+  int saved_ = -1;
+  bool redirected_ = false;
 };
 
 // What the CbcMain1 callback needs; the callback is a plain function, so it
@@ -126,162 +222,18 @@ int on_stage(CbcModel* model, int where) {
   return 0;
 }
 
-// What the search has reached, for the progress lines; written by the
-// solving thread, read by the log thread.
-struct Progress {
-  std::atomic<long> nodes{-1};
-  std::atomic<double> best{std::nan("")};
-  std::atomic<double> bound{std::nan("")};
-};
-
-// Keeps Progress up to date from CBC's events during branch and bound.
-class ProgressEvents : public CbcEventHandler {
- public:
-  explicit ProgressEvents(Progress* progress) : progress_(progress) {}
-  using CbcEventHandler::event;
-  CbcAction event(CbcEvent which) override {
-    if (model_ != nullptr && (which == node || which == treeStatus || which == solution)) {
-      progress_->nodes.store(model_->getNodeCount());
-      if (model_->bestSolution() != nullptr) progress_->best.store(model_->getObjValue());
-      progress_->bound.store(model_->getBestPossibleObjValue());
-    }
-    return noAction;
-  }
-  CbcEventHandler* clone() const override { return new ProgressEvents(*this); }
-
- private:
-  Progress* progress_;
-};
-
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-// CBC logs with printf and cout as well as through its message handlers,
-// while standard output belongs to the program's own lines. During the
-// solve, file descriptor 1 is a pipe that a log thread copies to standard
-// error line by line, flushing CBC's buffered output every second; when CBC
-// has been quiet for a while the thread adds a progress line of its own.
-class SolveLog {
- public:
-  explicit SolveLog(const Progress& progress) : progress_(progress), start_(Clock::now()) {
-    std::cout.flush();
-    std::fflush(stdout);
-    saved_stdout_ = ::dup(1);
-    int ends[2];
-    if (saved_stdout_ < 0 || ::pipe(ends) != 0) {
-      if (saved_stdout_ >= 0) ::dup2(2, 1);
-      return;
-    }
-    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
-    ::dup2(ends[1], 1);
-    ::close(ends[1]);
-    read_end_ = ends[0];
-    thread_ = std::thread([this] { pump(); });
-  }
-
-  ~SolveLog() {
-    std::cout.flush();
-    std::fflush(stdout);
-    if (saved_stdout_ >= 0) {
-      ::dup2(saved_stdout_, 1);  // closes the pipe's last write end: the pump sees its end
-      ::close(saved_stdout_);
-    }
-    if (thread_.joinable()) thread_.join();
-    if (read_end_ >= 0) ::close(read_end_);
-  }
-
-  SolveLog(const SolveLog&) = delete;
-  SolveLog& operator=(const SolveLog&) = delete;
-
- private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr auto quiet_limit = std::chrono::seconds(5);
-
-  void pump() {
-    std::string pending;
-    auto last_line = Clock::now();
-    for (bool open = true; open;) {
-      pollfd wait{read_end_, POLLIN, 0};
-      if (::poll(&wait, 1, 1000) > 0) open = drain(pending);
-      const auto end = pending.rfind('\n');
-      if (end != std::string::npos) {
-        write_all(2, pending.data(), end + 1);
-        pending.erase(0, end + 1);
-        last_line = Clock::now();
-      }
-      if (!open) break;
-      std::fflush(stdout);
-      if (pending.empty() && Clock::now() - last_line >= quiet_limit) {
-        const std::string line = progress_line();
-        write_all(2, line.data(), line.size());
-        last_line = Clock::now();
-      }
-    }
-    write_all(2, pending.data(), pending.size());
-  }
-
-  // Reads what the pipe holds; false at its end.
-  bool drain(std::string& pending) {
-    char buffer[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(read_end_, buffer, sizeof buffer);
-      if (n > 0) {
-        pending.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        return false;
-      } else {
-        return errno == EAGAIN || errno == EINTR;
-      }
-    }
-  }
-
-  std::string progress_line() const {
-    char line[160];
-    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    const long nodes = progress_.nodes.load();
-    if (nodes < 0) {
-      std::snprintf(line, sizeof line, "Solve running %.0f s: before branch and bound\n", seconds);
-    } else {
-      std::snprintf(line, sizeof line, "Solve running %.0f s: %ld nodes, best solution %g, bound %g\n", seconds,
-                    nodes, progress_.best.load(), progress_.bound.load());
-    }
-    return line;
-  }
-
-  const Progress& progress_;
-  const Clock::time_point start_;
-  int saved_stdout_ = -1;
-  int read_end_ = -1;
-  std::thread thread_;
-};
-
 // The model as Clp holds it: rows by row, bounds, objective and integers.
 void load(const ModelData& model, OsiClpSolverInterface& solver) {
   const int columns = static_cast<int>(model.columns.size());
   const int rows = static_cast<int>(model.rows.size());
   std::vector<CoinBigIndex> starts(static_cast<std::size_t>(rows) + 1, 0);
-  std::size_t entries = 0;
-  for (const auto& row : model.rows) entries += row->terms.size();
-  std::vector<int> indices;
   std::vector<double> elements;
-  indices.reserve(entries);
-  elements.reserve(entries);
+  elements.reserve(model.term_columns.size());
   std::vector<double> row_lb(static_cast<std::size_t>(rows)), row_ub(static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     const RowData& row = *model.rows[static_cast<std::size_t>(r)];
-    for (const Term& term : row.terms) {
-      indices.push_back(model.column_of(*term.var));
-      elements.push_back(term.coef);
-    }
-    starts[static_cast<std::size_t>(r) + 1] = static_cast<CoinBigIndex>(indices.size());
+    for (const Term& term : row.terms) elements.push_back(term.coef);
+    starts[static_cast<std::size_t>(r) + 1] = static_cast<CoinBigIndex>(elements.size());
     row_lb[static_cast<std::size_t>(r)] = std::isinf(row.lb) ? -COIN_DBL_MAX : row.lb;
     row_ub[static_cast<std::size_t>(r)] = std::isinf(row.ub) ? COIN_DBL_MAX : row.ub;
   }
@@ -298,7 +250,7 @@ void load(const ModelData& model, OsiClpSolverInterface& solver) {
     }
   }
   CoinPackedMatrix matrix(false, columns, rows, static_cast<CoinBigIndex>(elements.size()), elements.data(),
-                          indices.data(), starts.data(), nullptr);
+                          model.term_columns.data(), starts.data(), nullptr);
   solver.loadProblem(matrix, col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
   solver.setObjSense(model.objective && model.objective->maximize ? -1.0 : 1.0);
   for (int j = 0; j < columns; ++j) {
@@ -356,8 +308,9 @@ void solve_with_cbc(SolverData& data) {
   auto solver = std::make_unique<OsiClpSolverInterface>();
   load(model, *solver);
   RootTrace root;
+  Progress progress;
   prepare_solver(data.parameters, *solver);
-  RootIterations root_iterations(&root);
+  RootIterations root_iterations(&root, &progress);
   solver->getModelPtr()->passInEventHandler(&root_iterations);
 
   BranchingPlan plan;
@@ -380,21 +333,21 @@ void solve_with_cbc(SolverData& data) {
   }
   data.branch_priorities.assign(columns, -1);
   plan.seen = &data.branch_priorities;
-  plan.root = &root;
 
   CbcModel cbc(*solver);
   solver.reset();
-  Progress progress;
   ProgressEvents events(&progress);
   cbc.passInEventHandler(&events);
-  CbcSolverUsefulData settings;
-  CbcMain0(cbc, settings);
-  std::vector<std::string> arguments = cbc_arguments(data.parameters);
-  std::vector<const char*> argv{"shortest"};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-
   {
-    SolveLog log(progress);
+    SolveLog log;
+    std::vector<std::string> arguments = cbc_arguments(data.parameters);
+    // Standard output still the program's: neither CBC nor the root line may log.
+    if (!log.redirected()) arguments.insert(arguments.begin(), {"-log", "0", "-slog", "0"});
+    plan.root = log.redirected() ? &root : nullptr;
+    std::vector<const char*> argv{"shortest"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    CbcSolverUsefulData settings;
+    CbcMain0(cbc, settings);
     running_plan = &plan;
     plan.start = std::chrono::steady_clock::now();
     try {
@@ -444,10 +397,14 @@ void IloCplex::setParam(NumParam param, double value) {
 
 void IloCplex::setPriority(const IloNumVar& var, double priority) { impl_->priorities[var.impl()] = priority; }
 
-void IloCplex::exportModel(const char* path) const { mip::write_lp(*impl_->model, path); }
+void IloCplex::exportModel(const char* path) const {
+  impl_->model->catch_up();
+  mip::write_lp(*impl_->model, path);
+}
 
 bool IloCplex::solve() {
   mip::SolverData& data = *impl_;
+  data.model->catch_up();
   data.status = IloAlgorithm::Unknown;
   data.has_solution = false;
   data.values.assign(data.model->columns.size(), 0.0);

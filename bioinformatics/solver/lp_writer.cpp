@@ -1,20 +1,17 @@
 // LP text output. Names are settled once up front; the lines are formatted
-// with hand-formatted numbers in chunks and written in big blocks, since
-// models of a million rows are common.
+// with hand-formatted numbers into one buffer that is written out in big
+// blocks, since models of a million rows are common.
 #include "solver/lp_writer.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <system_error>
 #include <unordered_map>
 
-#include "ordered_workers.hpp"
+#include "output_file.hpp"
 
 namespace mip {
 namespace {
@@ -88,20 +85,17 @@ bool clean(std::string_view name) {
 // that suffixes were made from: whether it was given out plainly, and the
 // last suffix number given with it. A suffixed name is prefix~k with a
 // prefix free of '~', so distinct (prefix, k) pairs give distinct names.
+// Keys view the objects' names or `owned`, which do not move.
 class NameTable {
  public:
   NameTable(const ModelData& model, LpNames& names) : columns_(model.columns), rows_(model.rows), names_(names) {
-    const std::size_t expected = model.columns.size() + model.rows.size() + 1;
-    std::size_t capacity = 1024;
-    while (capacity < 2 * expected) capacity *= 2;
-    slots_.resize(capacity);
-    keys_.reserve(expected);
+    entries_.reserve(model.columns.size() + model.rows.size() + 1);
   }
 
   std::string_view settle(std::string_view raw) {
     std::string_view base = raw;
     if (!clean(raw)) base = names_.owned.emplace_back(lp_name(raw));
-    Entry& entry = find(base);
+    Entry& entry = entries_[base];
     if (!entry.plain && !generated(base)) {
       entry.plain = true;
       return base;
@@ -109,7 +103,7 @@ class NameTable {
     // Cut the prefix only as far as the suffix needs, so a suffix that
     // gains a digit moves to a shorter prefix with a count of its own.
     for (std::size_t length = base.size();;) {
-      Entry& from = find(base.substr(0, length));
+      Entry& from = entries_[base.substr(0, length)];
       const std::string suffix = "~" + std::to_string(from.last + 1);
       if (length + suffix.size() <= max_name) {
         ++from.last;
@@ -125,40 +119,6 @@ class NameTable {
     bool plain = false;
     int last = 1;
   };
-  struct Key {
-    std::string_view name;
-    std::size_t hash;
-    Entry entry;
-  };
-
-  // Open addressing over views of stable names: slots hold 1 + the index of
-  // a key, 0 when free. The reference is valid until the next call.
-  Entry& find(std::string_view name) {
-    if (2 * (keys_.size() + 1) > slots_.size()) grow();
-    const std::size_t hash = std::hash<std::string_view>{}(name);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const std::uint32_t slot = slots_[i];
-      if (slot == 0) {
-        keys_.push_back(Key{name, hash, Entry{}});
-        slots_[i] = static_cast<std::uint32_t>(keys_.size());
-        return keys_.back().entry;
-      }
-      Key& key = keys_[slot - 1];
-      if (key.hash == hash && key.name == name) return key.entry;
-    }
-  }
-
-  void grow() {
-    std::vector<std::uint32_t, HugeAllocator<std::uint32_t>> bigger(slots_.size() * 2);
-    const std::size_t mask = bigger.size() - 1;
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-      std::size_t i = keys_[k].hash & mask;
-      while (bigger[i] != 0) i = (i + 1) & mask;
-      bigger[i] = static_cast<std::uint32_t>(k + 1);
-    }
-    slots_.swap(bigger);
-  }
 
   // Taken by an unnamed column or row, whose generated name is fixed.
   bool generated(std::string_view name) const {
@@ -171,8 +131,7 @@ class NameTable {
   const decltype(ModelData::columns)& columns_;
   const decltype(ModelData::rows)& rows_;
   LpNames& names_;
-  std::vector<std::uint32_t, HugeAllocator<std::uint32_t>> slots_;
-  std::vector<Key, HugeAllocator<Key>> keys_;
+  std::unordered_map<std::string_view, Entry> entries_;
 };
 
 // LP text in memory, with hand-formatted numbers.
@@ -211,37 +170,57 @@ class Text {
   std::string text_;
 };
 
-// The file, written in large blocks of whole lines.
+// The file: whole lines gather in one buffer, written out once it is big.
 class Output {
  public:
-  Output(std::FILE* file, const std::string& path) : file_(file), path_(path) {}
+  explicit Output(const std::string& path) : path_(path), file_(open(path)) {}
 
-  void write(const Text& text) {
-    const std::string& data = text.str();
-    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file_) != data.size()) fail();
+  Text& text() { return text_; }
+
+  // Called after each line.
+  void line_done() {
+    if (text_.size() >= block) flush();
   }
 
   void finish() {
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed) fail();
-  }
-
-  ~Output() {
-    if (file_ != nullptr) std::fclose(file_);
+    flush();
+    try {
+      file_.commit();
+    } catch (const std::system_error& error) {
+      fail(error);
+    }
   }
 
  private:
-  [[noreturn]] void fail() {
-    throw solver_error("cannot write LP file '" + path_ + "': " + std::strerror(errno));
+  static constexpr std::size_t block = std::size_t{1} << 20;
+
+  static output_file open(const std::string& path) {
+    try {
+      return output_file(path);
+    } catch (const std::system_error& error) {
+      throw solver_error("cannot open LP file '" + path + "' for writing: " + error.code().message());
+    }
   }
 
-  std::FILE* file_;
+  void flush() {
+    try {
+      file_.write(text_.str());
+    } catch (const std::system_error& error) {
+      fail(error);
+    }
+    text_.clear();
+  }
+
+  [[noreturn]] void fail(const std::system_error& error) const {
+    throw solver_error("cannot write LP file '" + path_ + "': " + error.code().message());
+  }
+
   const std::string& path_;
+  output_file file_;
+  Text text_;
 };
 
-// Formats the lines of the model. Only reads the model and the names, so
-// several threads may format different lines at once, each into its own Text.
+// Formats the lines of the model.
 class Lines {
  public:
   Lines(const ModelData& model, const LpNames& names) : model_(model), names_(names) {}
@@ -252,19 +231,24 @@ class Lines {
     out.put(names_.objective);
     out.put(':');
     if (model_.objective) {
-      terms(out, line_start, model_.objective->linear.terms);
+      const std::vector<Term>& list = model_.objective->linear.terms;
+      std::vector<int> columns;
+      columns.reserve(list.size());
+      for (const Term& t : list) columns.push_back(model_.column_of(*t.var));
+      terms(out, line_start, list, columns.data());
       const double constant = model_.objective->linear.constant;
       if (constant != 0.0) {
         out.put(constant < 0 ? " - " : " + ");
         out.number(std::fabs(constant));
       }
     } else {
-      terms(out, line_start, std::vector<Term>());
+      terms(out, line_start, std::vector<Term>(), nullptr);
     }
     out.put('\n');
   }
 
-  void row(Text& out, std::size_t r) const {
+  // `columns`: the column of each of the row's terms.
+  void row(Text& out, std::size_t r, const int* columns) const {
     const RowData& data = *model_.rows[r];
     std::size_t line_start = out.size();
     out.put(' ');
@@ -274,7 +258,7 @@ class Lines {
       out.put(names_.rows[r]);
     }
     out.put(':');
-    terms(out, line_start, data.terms);
+    terms(out, line_start, data.terms, columns);
     if (data.lb == data.ub) {
       out.put(" = ");
       out.number(data.ub);
@@ -349,11 +333,11 @@ class Lines {
   // A linear form with at least one term: a form without nonzero terms is
   // written as 0 times some column, which both readers accept.
   template <class Terms>
-  void terms(Text& out, std::size_t& line_start, const Terms& list) const {
+  void terms(Text& out, std::size_t& line_start, const Terms& list, const int* columns) const {
     bool first = true;
-    for (const Term& t : list) {
-      if (t.coef == 0.0) continue;
-      term(out, line_start, t.coef, model_.column_of(*t.var), first);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i].coef == 0.0) continue;
+      term(out, line_start, list[i].coef, columns[i], first);
       first = false;
     }
     if (first) {
@@ -385,70 +369,41 @@ class Writer {
   Writer(const ModelData& model, Output& out) : model_(model), names_(lp_names(model)), lines_(model_, names_), out_(out) {}
 
   void write() {
-    Text head;
+    Text& text = out_.text();
     const bool maximize = model_.objective != nullptr && model_.objective->maximize;
-    head.put(maximize ? "Maximize\n" : "Minimize\n");
-    lines_.objective(head);
-    head.put("Subject To\n");
-    out_.write(head);
-    in_chunks(model_.rows.size(), [this](Text& text, std::size_t r) { lines_.row(text, r); });
-    Text bounds_heading;
-    bounds_heading.put("Bounds\n");
-    out_.write(bounds_heading);
-    in_chunks(model_.columns.size(), [this](Text& text, std::size_t j) { lines_.bound(text, j); });
+    text.put(maximize ? "Maximize\n" : "Minimize\n");
+    lines_.objective(text);
+    text.put("Subject To\n");
+    const int* columns = model_.term_columns.data();
+    for (std::size_t r = 0; r < model_.rows.size(); ++r) {
+      lines_.row(text, r, columns);
+      columns += model_.rows[r]->terms.size();
+      out_.line_done();
+    }
+    text.put("Bounds\n");
+    for (std::size_t j = 0; j < model_.columns.size(); ++j) {
+      lines_.bound(text, j);
+      out_.line_done();
+    }
     list_section("Binaries\n", [](const VarData& var) { return Lines::binary(var); });
     list_section("Generals\n", [](const VarData& var) { return var.integer && !Lines::binary(var); });
-    Text end;
-    end.put("End\n");
-    out_.write(end);
+    text.put("End\n");
   }
 
  private:
-  static constexpr std::size_t chunk = 16384;  // lines formatted at a time
-
-  // The lines of items 0 .. count-1, in that order. A large model's lines
-  // are formatted by worker threads, chunk by chunk, while this thread
-  // writes the finished chunks in order.
-  template <class Format>
-  void in_chunks(std::size_t count, Format format) {
-    auto format_chunk = [&](std::size_t c, Text& text) {
-      text.clear();
-      const std::size_t end = std::min(count, (c + 1) * chunk);
-      for (std::size_t i = c * chunk; i < end; ++i) format(text, i);
-    };
-    const std::size_t chunks = (count + chunk - 1) / chunk;
-    if (chunks <= 1) {
-      Text text;
-      if (chunks == 1) format_chunk(0, text);
-      out_.write(text);
-      return;
-    }
-    using workers_t = ordered_workers<Text, int>;
-    const std::size_t threads = workers_t::default_workers();
-    workers_t formatted(
-        chunks, std::vector<int>(threads),
-        [&](std::size_t c, int&) {
-          Text text;
-          format_chunk(c, text);
-          return text;
-        },
-        2 * threads);
-    for (std::size_t c = 0; c < chunks; ++c) out_.write(formatted.take(c));
-  }
-
   template <class Pick>
   void list_section(std::string_view heading, Pick pick) {
     const auto& columns = model_.columns;
     if (std::none_of(columns.begin(), columns.end(), [&](const auto& var) { return pick(*var); })) return;
-    Text text;
+    Text& text = out_.text();
     text.put(heading);
-    out_.write(text);
-    in_chunks(columns.size(), [&](Text& lines, std::size_t j) {
-      if (!pick(*columns[j])) return;
-      lines.put(' ');
-      lines_.column(lines, j);
-      lines.put('\n');
-    });
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      if (!pick(*columns[j])) continue;
+      text.put(' ');
+      lines_.column(text, j);
+      text.put('\n');
+      out_.line_done();
+    }
   }
 
   const ModelData& model_;
@@ -486,11 +441,7 @@ LpNames lp_names(const ModelData& model) {
 }
 
 void write_lp(const ModelData& model, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    throw solver_error("cannot open LP file '" + path + "' for writing: " + std::strerror(errno));
-  }
-  Output out(file, path);
+  Output out(path);
   Writer(model, out).write();
   out.finish();
 }

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "solver/arena.hpp"
 #include "solver/modelling.hpp"
 
 namespace mip {
@@ -25,8 +24,8 @@ std::string lp_name(std::string_view name);
 // the model is unchanged.
 struct LpNames {
   std::string_view objective;
-  std::vector<std::string_view, HugeAllocator<std::string_view>> columns;
-  std::vector<std::string_view, HugeAllocator<std::string_view>> rows;
+  std::vector<std::string_view> columns;
+  std::vector<std::string_view> rows;
   std::deque<std::string> owned;
 
   LpNames() = default;

@@ -17,7 +17,7 @@ constexpr std::size_t scan_limit = 16;
 
 template <class Data>
 std::shared_ptr<Data> make_extractable(const char* name) {
-  auto data = std::allocate_shared<Data>(ArenaAllocator<Data>());
+  auto data = std::make_shared<Data>();
   data->id = next_id.fetch_add(1, std::memory_order_relaxed);
   if (name != nullptr) {
     data->name = name;
@@ -39,7 +39,7 @@ LinearData& LinearData::operator=(const LinearData& other) {
   return *this;
 }
 
-void LinearData::add(const std::shared_ptr<VarData>& var, double coef) {
+void LinearData::add(std::shared_ptr<VarData> var, double coef) {
   check(var != nullptr, "variable in an expression");
   if (terms.size() < scan_limit) {
     for (Term& term : terms) {
@@ -59,7 +59,7 @@ void LinearData::add(const std::shared_ptr<VarData>& var, double coef) {
       return;
     }
   }
-  terms.push_back(Term{var, coef});
+  terms.push_back(Term{std::move(var), coef});
 }
 
 void LinearData::add(const LinearData& other, double factor) {
@@ -67,26 +67,27 @@ void LinearData::add(const LinearData& other, double factor) {
   constant += factor * other.constant;
 }
 
-void ModelData::enter(const std::shared_ptr<VarData>& var) {
-  if (var->model == this) return;
-  if (var->model == nullptr) {
-    var->model = this;
-    var->column = static_cast<int>(columns.size());
-  } else if (!foreign.emplace(var.get(), static_cast<int>(columns.size())).second) {
-    return;
-  }
-  columns.push_back(var);
+int ModelData::enter(const std::shared_ptr<VarData>& var) {
+  // Grows four-fold at a time: on a model of a million columns, re-linking
+  // the entries at every doubling took as long as inserting them.
+  if (column_index.size() >= column_index.bucket_count()) column_index.reserve(4 * column_index.size() + 1024);
+  const auto [entry, added] = column_index.emplace(var.get(), static_cast<int>(columns.size()));
+  if (added) columns.push_back(var);
+  return entry->second;
+}
+
+void ModelData::catch_up() {
+  if (!objective) return;
+  const std::vector<Term>& terms = objective->linear.terms;
+  for (; objective_terms_entered < terms.size(); ++objective_terms_entered) enter(terms[objective_terms_entered].var);
 }
 
 int ModelData::column_of(const VarData& var) const {
-  if (var.model == this) return var.column;
-  auto it = foreign.find(&var);
-  return it == foreign.end() ? -1 : it->second;
+  auto it = column_index.find(&var);
+  return it == column_index.end() ? -1 : it->second;
 }
 
 }  // namespace mip
-
-IloEnv::IloEnv() : impl_(std::make_shared<mip::EnvData>()) {}
 
 long IloEnv::newId() const { return mip::next_id.fetch_add(1, std::memory_order_relaxed); }
 
@@ -107,31 +108,24 @@ const char* IloExtractable::getName() const {
 }
 
 IloNumVar::IloNumVar(IloEnv, double lb, double ub, Type type, const char* name)
-    : var_(mip::make_extractable<mip::VarData>(name)) {
-  data_ = var_;
-  var_->lb = lb;
-  var_->ub = ub;
-  var_->integer = type == Bool;
+    : IloExtractable(mip::make_extractable<mip::VarData>(name)) {
+  mip::VarData& var = static_cast<mip::VarData&>(*data_);
+  var.lb = lb;
+  var.ub = ub;
+  var.integer = type == Bool;
 }
 
 IloNumVar::IloNumVar(const IloAddValueToObj& column, double lb, double ub, Type type,
                      const char* name)
     : IloNumVar(IloEnv(), lb, ub, type, name) {
   mip::check(column.objective != nullptr, "objective of a column");
-  column.objective->linear.add(var_, column.coef);
-  for (const auto& held : column.objective->models) {
-    if (auto model = held.lock()) model->enter(var_);
-  }
+  column.objective->linear.add(impl(), column.coef);
 }
 
 double IloNumVar::getLB() const { return impl()->lb; }
 double IloNumVar::getUB() const { return impl()->ub; }
 IloNumVar::Type IloNumVar::getType() const { return impl()->integer ? Bool : Float; }
-
-const std::shared_ptr<mip::VarData>& IloNumVar::impl() const {
-  mip::check(var_ != nullptr, "variable");
-  return var_;
-}
+std::shared_ptr<mip::VarData> IloNumVar::impl() const { return shared<mip::VarData>("variable"); }
 
 IloNumVarArray::IloNumVarArray(IloEnv, int size)
     : items_(std::make_shared<std::vector<IloNumVar>>(static_cast<std::size_t>(size))) {}
@@ -174,7 +168,7 @@ IloExpr operator*(double coef, const IloNumVar& var) {
   return product;
 }
 
-IloConstraint::IloConstraint(std::shared_ptr<mip::RowData> row) : IloExtractable(row), row_(std::move(row)) {}
+std::shared_ptr<mip::RowData> IloConstraint::impl() const { return shared<mip::RowData>("constraint"); }
 
 namespace {
 
@@ -224,42 +218,37 @@ IloConstraint operator<=(const IloExpr& lhs, const IloExpr& rhs) {
 }
 
 IloObjective::IloObjective(IloEnv, double constant, Sense sense, const char* name)
-    : obj_(mip::make_extractable<mip::ObjectiveData>(name)) {
-  data_ = obj_;
-  obj_->maximize = sense == Maximize;
-  obj_->linear.constant = constant;
+    : IloExtractable(mip::make_extractable<mip::ObjectiveData>(name)) {
+  mip::ObjectiveData& objective = static_cast<mip::ObjectiveData&>(*data_);
+  objective.maximize = sense == Maximize;
+  objective.linear.constant = constant;
 }
 
-IloAddValueToObj IloObjective::operator()(double coef) const { return IloAddValueToObj{obj_, coef}; }
+std::shared_ptr<mip::ObjectiveData> IloObjective::impl() const { return shared<mip::ObjectiveData>("objective"); }
+
+IloAddValueToObj IloObjective::operator()(double coef) const { return IloAddValueToObj{impl(), coef}; }
 
 IloModel::IloModel(IloEnv) : impl_(std::make_shared<mip::ModelData>()) {}
 
 IloConstraint IloModel::add(const IloConstraint& row) {
-  mip::check(!row.isEmpty(), "constraint added to a model");
-  mip::RowData& data = *row.impl();
-  if (data.model == impl_.get()) return row;  // a model holds a row once
-  data.model = impl_.get();
-  impl_->rows.push_back(row.impl());
-  for (const mip::Term& term : data.terms) impl_->enter(term.var);
+  std::shared_ptr<mip::RowData> data = row.impl();
+  impl_->catch_up();
+  for (const mip::Term& term : data->terms) impl_->term_columns.push_back(impl_->enter(term.var));
+  impl_->rows.push_back(std::move(data));
   return row;
 }
 
 IloObjective IloModel::add(const IloObjective& objective) {
-  const auto& data = objective.impl();
-  if (impl_->objective == data) return objective;
-  if (impl_->objective) {
-    auto& models = impl_->objective->models;
-    for (auto it = models.begin(); it != models.end(); ++it) {
-      if (it->lock() == impl_) {
-        models.erase(it);
-        break;
-      }
-    }
-  }
-  impl_->objective = data;
-  data->models.push_back(impl_);
-  for (const mip::Term& term : data->linear.terms) impl_->enter(term.var);
+  impl_->catch_up();
+  impl_->objective = objective.impl();
+  impl_->objective_terms_entered = 0;
+  impl_->catch_up();
   return objective;
+}
+
+const mip::ModelData& IloModel::data() const {
+  impl_->catch_up();
+  return *impl_;
 }
 
 std::ostream& operator<<(std::ostream& out, IloAlgorithm::Status status) {

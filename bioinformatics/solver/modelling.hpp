@@ -7,9 +7,9 @@
 // explicitly; objects live as long as some handle or model refers to them.
 //
 // The layer knows nothing of the application: it only keeps the order in
-// which rows were added to the model and the order in which variables
+// which rows were added to a model and the order in which variables
 // entered it (a variable enters with the first added row or objective that
-// uses it).
+// uses it; one made as a column of the model's objective enters when made).
 #pragma once
 
 #include <limits>
@@ -20,11 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "solver/arena.hpp"
-
 namespace mip {
-
-struct ModelData;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
@@ -41,10 +37,6 @@ struct VarData : ExtractableData {
   bool integer = false;
   double lb = 0.0;
   double ub = 1.0;
-  // Position among the columns of the first model it entered; other models
-  // keep their own positions (ModelData::foreign).
-  const ModelData* model = nullptr;
-  int column = -1;
 };
 
 struct Term {
@@ -65,7 +57,7 @@ struct LinearData {
   LinearData& operator=(const LinearData& other);
   LinearData& operator=(LinearData&&) = default;
 
-  void add(const std::shared_ptr<VarData>& var, double coef);
+  void add(std::shared_ptr<VarData> var, double coef);
   void add(const LinearData& other, double factor);
 
  private:
@@ -73,40 +65,45 @@ struct LinearData {
   std::unique_ptr<std::unordered_map<const VarData*, std::size_t>> position_;
 };
 
-// Variables, rows and row terms, most of a big model's memory, come from the
-// arena (arena.hpp); the column and row lists from huge pages.
-using RowTerms = std::vector<Term, ArenaAllocator<Term>>;
+using RowTerms = std::vector<Term>;
 
 // lb <= sum of terms <= ub (rows made with <= have lb = -infinity).
 struct RowData : ExtractableData {
   RowTerms terms;
   double lb = -infinity;
   double ub = infinity;
-  const ModelData* model = nullptr;  // the last model it was added to
 };
 
+// Its term list only grows: a variable made as a column of the objective
+// adds a term, and nothing removes one.
 struct ObjectiveData : ExtractableData {
   bool maximize = false;
   LinearData linear;
-  // Models holding this objective: a variable made later as its column
-  // enters them at once.
-  std::vector<std::weak_ptr<ModelData>> models;
 };
 
+// A model alone knows which of the variables are its columns, so a variable
+// may be a column of several models, each with its own position.
 struct ModelData {
-  std::vector<std::shared_ptr<VarData>, HugeAllocator<std::shared_ptr<VarData>>> columns;
-  std::vector<std::shared_ptr<RowData>, HugeAllocator<std::shared_ptr<RowData>>> rows;
+  std::vector<std::shared_ptr<VarData>> columns;
+  std::vector<std::shared_ptr<RowData>> rows;
   std::shared_ptr<ObjectiveData> objective;
-  // Columns of variables whose own position belongs to another model.
-  std::unordered_map<const VarData*, int> foreign;
+  std::unordered_map<const VarData*, int> column_index;
+  // The column of every row term, row after row: the export and the solve
+  // read these rather than look each term up.
+  std::vector<int> term_columns;
+  // Leading terms of the objective whose variables have entered.
+  std::size_t objective_terms_entered = 0;
 
-  void enter(const std::shared_ptr<VarData>& var);
+  // Gives the variable the next column unless it has one already; returns
+  // its column.
+  int enter(const std::shared_ptr<VarData>& var);
+  // Enters the variables made as columns of the objective since the last
+  // call, as if each had entered when it was made; every addition, export
+  // and solve calls it first.
+  void catch_up();
   // -1 when the variable is not in this model.
   int column_of(const VarData& var) const;
 };
-
-// Ids are process-wide (IloEnv::newId), so an environment holds no state yet.
-struct EnvData {};
 
 // Raised by the layer: an export that cannot write its file, a misuse.
 class solver_error : public std::runtime_error {
@@ -116,17 +113,18 @@ class solver_error : public std::runtime_error {
 
 }  // namespace mip
 
+// Ids are process-wide, so an environment holds nothing: every parameter of
+// type IloEnv in this layer is accepted and ignored.
 class IloEnv {
  public:
-  IloEnv();
   long newId() const;
-
- private:
-  std::shared_ptr<mip::EnvData> impl_;
 };
 
+// A handle holds one pointer to the shared object; the derived handles know
+// its concrete type.
 class IloExtractable {
  public:
+  bool isEmpty() const { return data_ == nullptr; }
   long getId() const;
   void setName(const char* name);
   // Null when the object carries no name.
@@ -135,6 +133,13 @@ class IloExtractable {
  protected:
   IloExtractable() = default;
   explicit IloExtractable(std::shared_ptr<mip::ExtractableData> data) : data_(std::move(data)) {}
+  // The object as its concrete type; throws solver_error on an empty handle.
+  template <class Data>
+  std::shared_ptr<Data> shared(const char* what) const {
+    if (data_ == nullptr) throw mip::solver_error(std::string("empty handle used: ") + what);
+    return std::static_pointer_cast<Data>(data_);
+  }
+
   std::shared_ptr<mip::ExtractableData> data_;
 };
 
@@ -156,18 +161,15 @@ class IloNumVar : public IloExtractable {
   IloNumVar(const IloAddValueToObj& column, double lb, double ub, Type type,
             const char* name = nullptr);
 
-  bool isEmpty() const { return data_ == nullptr; }
   double getLB() const;
   double getUB() const;
   Type getType() const;
-  const std::shared_ptr<mip::VarData>& impl() const;
-
- private:
-  std::shared_ptr<mip::VarData> var_;
+  std::shared_ptr<mip::VarData> impl() const;
 };
 
 class IloNumVarArray {
  public:
+  // Holds `size` empty handles to begin with.
   IloNumVarArray(IloEnv env, int size = 0);
   void add(const IloNumVar& var);
   int getSize() const;
@@ -198,12 +200,8 @@ IloExpr operator*(double coef, const IloNumVar& var);
 class IloConstraint : public IloExtractable {
  public:
   IloConstraint() = default;  // empty handle
-  explicit IloConstraint(std::shared_ptr<mip::RowData> row);
-  bool isEmpty() const { return data_ == nullptr; }
-  const std::shared_ptr<mip::RowData>& impl() const { return row_; }
-
- private:
-  std::shared_ptr<mip::RowData> row_;
+  explicit IloConstraint(std::shared_ptr<mip::RowData> row) : IloExtractable(std::move(row)) {}
+  std::shared_ptr<mip::RowData> impl() const;
 };
 
 // Rows: the right-hand side is moved to the left, so a <= b is a - b <= 0
@@ -218,18 +216,18 @@ class IloObjective : public IloExtractable {
   IloObjective(IloEnv env, double constant = 0.0, Sense sense = Minimize,
                const char* name = nullptr);
   IloAddValueToObj operator()(double coef = 1.0) const;
-  const std::shared_ptr<mip::ObjectiveData>& impl() const { return obj_; }
-
- private:
-  std::shared_ptr<mip::ObjectiveData> obj_;
+  std::shared_ptr<mip::ObjectiveData> impl() const;
 };
 
+// Rows are kept in the order added; a row added twice is held twice. A
+// model holds one objective: adding another replaces it.
 class IloModel {
  public:
   explicit IloModel(IloEnv env);
   IloConstraint add(const IloConstraint& row);
   IloObjective add(const IloObjective& objective);
-  const mip::ModelData& data() const { return *impl_; }
+  // Up to date with the variables made as columns of its objective.
+  const mip::ModelData& data() const;
   const std::shared_ptr<mip::ModelData>& impl() const { return impl_; }
 
  private:
@@ -258,6 +256,7 @@ class IloCplex {
   explicit IloCplex(IloModel model);
 
   void setParam(IntParam param, int value);
+  // WorkMem is kept but changes nothing: CBC has no such limit.
   void setParam(NumParam param, double value);
   void setPriority(const IloNumVar& var, double priority);
   // Writes the model in LP text format; throws mip::solver_error naming the

@@ -205,7 +205,7 @@ const std::vector<hostile_case>& cases() {
          fs::create_directory(out / "shortest.lp");
          return plain(in, out);
        },
-       RUN_FAILED, {"ERROR: cannot open LP file '{out}shortest.lp' for writing: Is a directory"}, ""},
+       RUN_FAILED, {"ERROR: cannot write LP file '{out}shortest.lp': Is a directory"}, ""},
       {"solution_graph_is_a_directory",
        [](const fs::path& in, const fs::path& out) {
          small_network(in);

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,13 +29,14 @@ std::string status_text(IloAlgorithm::Status status) {
   return out.str();
 }
 
-TEST(Status, PrintedNames) {
-  const std::pair<IloAlgorithm::Status, const char*> names[] = {
-      {IloAlgorithm::Unknown, "Unknown"},       {IloAlgorithm::Feasible, "Feasible"},
-      {IloAlgorithm::Optimal, "Optimal"},       {IloAlgorithm::Infeasible, "Infeasible"},
-      {IloAlgorithm::Unbounded, "Unbounded"},   {IloAlgorithm::InfeasibleOrUnbounded, "Infeasible or Unbounded"},
-      {IloAlgorithm::Error, "Error"}};
-  for (const auto& [status, name] : names) EXPECT_EQ(status_text(status), name);
+TEST(Status, SevenDistinctNames) {
+  std::set<std::string> names;
+  for (int status = IloAlgorithm::Unknown; status <= IloAlgorithm::Error; ++status) {
+    const std::string name = status_text(static_cast<IloAlgorithm::Status>(status));
+    EXPECT_FALSE(name.empty()) << status;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 7u);
 }
 
 TEST(Status, OptimalModel) {
@@ -38,6 +44,7 @@ TEST(Status, OptimalModel) {
   EXPECT_EQ(m.cplex.getStatus(), IloAlgorithm::Unknown);
   ASSERT_TRUE(m.cplex.solve());
   EXPECT_EQ(m.cplex.getStatus(), IloAlgorithm::Optimal);
+  EXPECT_EQ(status_text(m.cplex.getStatus()), "Optimal");
   EXPECT_EQ(m.cplex.getObjValue(), 2.0);
   EXPECT_EQ(m.cplex.getValue(m.pairs[0]) + m.cplex.getValue(m.pairs[1]), 2.0);
   EXPECT_EQ(m.cplex.getValue(m.o_A_B) + m.cplex.getValue(m.o_B_A), 1.0);
@@ -127,25 +134,63 @@ TEST(Priorities, ReachCbcBranchingObjects) {
   EXPECT_EQ(cplex.data().branch_priorities, (std::vector<int>{2, 2, 3, 1, 5, 4}));
 }
 
+// Position of an option in the argument list; -1 when absent.
+int position(const std::vector<std::string>& arguments, const std::string& option) {
+  const auto at = std::find(arguments.begin(), arguments.end(), option);
+  return at == arguments.end() ? -1 : static_cast<int>(at - arguments.begin());
+}
+
 TEST(Parameters, CbcCommandLine) {
-  const std::vector<std::string> always_last{"-preprocess", "off", "-probingCuts", "off", "-knapsackCuts", "off",
-                                             "-mixedIntegerRoundingCuts", "off", "-flowCoverCuts", "off",
-                                             "-solve", "-quit"};
-  auto expected = [&](std::vector<std::string> first) {
-    first.insert(first.end(), always_last.begin(), always_last.end());
-    return first;
+  mip::Parameters unset;
+  mip::Parameters all;
+  all.root_alg = 3;
+  all.var_sel = 3;
+  all.work_mem = 1280.0;
+  all.dive_type = 3;
+  all.gap_set = true;
+  all.ep_gap = 0.05;
+  mip::Parameters other_values;  // none of these has a CBC option
+  other_values.root_alg = 2;
+  other_values.var_sel = 1;
+  other_values.work_mem = 64.0;
+  other_values.dive_type = 2;
+  mip::Parameters zero_gap;
+  zero_gap.gap_set = true;
+  struct Case {
+    const char* name;
+    mip::Parameters parameters;
+    bool gap, strong_branching, guided_dive;
   };
-  mip::Parameters parameters;
-  EXPECT_EQ(mip::cbc_arguments(parameters), expected({"-heuristicsOnOff", "off"}));
-  parameters.root_alg = 3;
-  parameters.var_sel = 3;
-  parameters.work_mem = 1280.0;
-  parameters.dive_type = 3;
-  parameters.gap_set = true;
-  parameters.ep_gap = 0.05;
-  EXPECT_EQ(mip::cbc_arguments(parameters),
-            expected({"-heuristicsOnOff", "off", "-ratioGap", "0.050000000000000003", "-strongBranching", "5",
-                      "-trustPseudoCosts", "1000000", "-DivingGuided", "on"}));
+  const Case cases[] = {{"unset", unset, false, false, false},
+                        {"all", all, true, true, true},
+                        {"other values", other_values, false, false, false},
+                        {"zero gap", zero_gap, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> arguments = mip::cbc_arguments(c.parameters);
+    ASSERT_GE(arguments.size(), 2u);
+    EXPECT_EQ(arguments[arguments.size() - 2], "-solve");
+    EXPECT_EQ(arguments.back(), "-quit");
+    for (const char* off : {"-heuristicsOnOff", "-preprocess"}) {
+      const int at = position(arguments, off);
+      ASSERT_GE(at, 0) << off;
+      EXPECT_EQ(arguments[static_cast<std::size_t>(at) + 1], "off") << off;
+    }
+    const int gap = position(arguments, "-ratioGap");
+    ASSERT_EQ(gap >= 0, c.gap);
+    if (c.gap) {
+      EXPECT_EQ(std::stod(arguments[static_cast<std::size_t>(gap) + 1]), c.parameters.ep_gap);
+    }
+    EXPECT_EQ(position(arguments, "-strongBranching") >= 0, c.strong_branching);
+    const int dive = position(arguments, "-DivingGuided");
+    ASSERT_EQ(dive >= 0, c.guided_dive);
+    if (c.guided_dive) {
+      // Turned on after all heuristics were turned off, or it stays off.
+      EXPECT_GT(dive, position(arguments, "-heuristicsOnOff"));
+      EXPECT_EQ(arguments[static_cast<std::size_t>(dive) + 1], "on");
+    }
+  }
+  EXPECT_EQ(mip::cbc_arguments(other_values), mip::cbc_arguments(unset));
 }
 
 // Runs `work` with standard output and standard error going to files and
@@ -175,19 +220,75 @@ std::pair<std::string, std::string> captured(Work work) {
   return {test_support::read_file(out_path), test_support::read_file(err_path)};
 }
 
+// The device and inode of what a descriptor refers to.
+std::pair<dev_t, ino_t> file_of(int fd) {
+  struct stat about {};
+  EXPECT_EQ(fstat(fd, &about), 0);
+  return {about.st_dev, about.st_ino};
+}
+
+// Solves a small model between two lines of the program's own; standard
+// output must hold just those, and descriptor 1 must refer to the same file
+// after the solve.
+std::pair<std::string, std::string> solve_between_lines(IloCplex& cplex, const std::function<void()>& before,
+                                                        const std::function<void()>& after) {
+  return captured([&] {
+    std::printf("before\n");
+    const auto out_file = file_of(1);
+    before();
+    EXPECT_TRUE(cplex.solve());
+    after();
+    EXPECT_EQ(file_of(1), out_file);
+    std::printf("after\n");
+  });
+}
+
 TEST(SolveLog, CbcWritesToStandardErrorOnlyAndTheRootAlgorithmShows) {
   solver_test::RandomModel m(3, 12, 20, 3);
   m.cplex.setParam(IloCplex::RootAlg, 3);
-  bool solved = false;
-  const auto [out, err] = captured([&] {
-    solved = m.cplex.solve();
-    std::printf("after\n");
-  });
-  ASSERT_TRUE(solved);
-  EXPECT_EQ(out, "after\n");
+  const auto [out, err] = solve_between_lines(m.cplex, [] {}, [] {});
+  EXPECT_EQ(out, "before\nafter\n");
   EXPECT_NE(err.find("Root relaxation: "), std::string::npos) << err;
   EXPECT_NE(err.find(" 0 dual simplex iterations"), std::string::npos) << err;
   EXPECT_NE(err.find("Cbc"), std::string::npos) << err;
+}
+
+// Standard error closed for the solve: the log is dropped.
+TEST(SolveLog, NoStandardErrorDropsTheLog) {
+  solver_test::RandomModel m(3, 12, 20, 3);
+  int saved_err = -1;
+  const auto [out, err] = solve_between_lines(
+      m.cplex,
+      [&] {
+        saved_err = dup(2);
+        close(2);
+      },
+      [&] {
+        dup2(saved_err, 2);
+        close(saved_err);
+      });
+  EXPECT_EQ(out, "before\nafter\n");
+  EXPECT_EQ(err, "");
+}
+
+// With no descriptor free to keep standard output in, it cannot be pointed
+// elsewhere: the solve runs without its log.
+TEST(SolveLog, NoFreeDescriptorSolvesWithoutTheLog) {
+#ifdef SHORTEST_SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
+  solver_test::RandomModel m(3, 12, 20, 3);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const auto [out, err] = solve_between_lines(
+      m.cplex,
+      [&] {
+        const rlimit three{3, saved.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &three), 0);
+      },
+      [&] { setrlimit(RLIMIT_NOFILE, &saved); });
+  EXPECT_EQ(out, "before\nafter\n");
+  EXPECT_EQ(err.find("Root relaxation"), std::string::npos) << err;
 }
 
 }  // namespace

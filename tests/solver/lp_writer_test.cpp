@@ -1,11 +1,15 @@
-// LP text: the exact form of a small model, the name rules, write errors.
+// LP text: the exact form of a small model, the name rules, failed exports.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "models.hpp"
 #include "support/run_program.hpp"
@@ -94,6 +98,23 @@ TEST(LpText, LongRowsAreWrapped) {
   while (std::getline(lines, line)) EXPECT_LE(line.size(), 255u) << line;
 }
 
+// Larger than the 1 MiB blocks the writer writes at a time.
+TEST(LpText, LargeModelWrittenWhole) {
+  IloEnv env;
+  IloModel model(env);
+  IloCplex cplex(model);
+  std::string rows, binaries;
+  for (int i = 1; i <= 60000; ++i) {
+    model.add(IloNumVar(env, 0.0, 1.0, IloNumVar::Bool) <= 1);
+    const std::string n = std::to_string(i);
+    rows += " c" + n + ": x" + n + " <= 1\n";
+    binaries += " x" + n + "\n";
+  }
+  const std::string text = exported(cplex);
+  ASSERT_GT(text.size(), std::size_t{1} << 20);
+  EXPECT_TRUE(text == "Minimize\n obj: 0 x1\nSubject To\n" + rows + "Bounds\nBinaries\n" + binaries + "End\n");
+}
+
 TEST(LpNames, CleanedNames) {
   struct Case {
     std::string raw;
@@ -164,14 +185,74 @@ TEST(LpNames, RepeatedAndCollidingNamesGetSuffixes) {
   EXPECT_EQ(rows, (std::vector<std::string>{"keep~2", empty, "c2~2", "keep~3", "x3_2"}));
 }
 
-TEST(LpExport, UnwritableFileThrowsWithItsPath) {
-  solver_test::OrientationModel m;
-  for (const std::string path : {"/nonexistent-directory/model.lp", "/dev/full"}) {
-    try {
-      m.cplex.exportModel(path.c_str());
-      ADD_FAILURE() << "no error for " << path;
-    } catch (const mip::solver_error& error) {
-      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+// Runs `work` with regular files limited to `bytes`: a write beyond fails
+// with EFBIG rather than raising SIGXFSZ.
+template <class Work>
+void with_file_size_limit(rlim_t bytes, Work work) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limited{bytes, saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  work();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+}
+
+std::vector<std::string> entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A failed export names the path and the reason, leaves whatever was at the
+// path as it was, and leaves no temporary file behind.
+TEST(LpExport, FailureLeavesThePathAsItWas) {
+  struct Case {
+    std::string name;
+    std::string file;  // under the test's directory
+    std::function<void(const std::filesystem::path&)> before;
+    std::string message;  // {} stands for the path
+    bool size_limit = false;
+  };
+  const Case cases[] = {
+      {"missing directory", "missing/model.lp", [](const std::filesystem::path&) {},
+       "cannot open LP file '{}' for writing: No such file or directory"},
+      {"directory at the path", "model.lp",
+       [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+       "cannot write LP file '{}': Is a directory"},
+      {"file too large", "model.lp", [](const std::filesystem::path& path) { test_support::write_file(path, "old\n"); },
+       "cannot write LP file '{}': File too large", true},
+  };
+  solver_test::RandomModel m(3, 12, 20, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::temp_dir dir;
+    const std::filesystem::path path = dir.path() / c.file;
+    c.before(path);
+    const std::vector<std::string> before = entries(dir.path());
+    const auto type = std::filesystem::symlink_status(path).type();
+    std::string message;
+    auto export_model = [&] {
+      try {
+        m.cplex.exportModel(path.c_str());
+      } catch (const mip::solver_error& error) {
+        message = error.what();
+      }
+    };
+    if (c.size_limit) {
+      with_file_size_limit(1000, export_model);
+    } else {
+      export_model();
+    }
+    std::string expected = c.message;
+    expected.replace(expected.find("{}"), 2, path.string());
+    EXPECT_EQ(message, expected);
+    EXPECT_EQ(entries(dir.path()), before);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+    if (std::filesystem::is_regular_file(path)) {
+      EXPECT_EQ(test_support::read_file(path), "old\n");
     }
   }
 }

@@ -1,11 +1,14 @@
 // Handles, ids, names and the order in which rows and columns enter a model.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "models.hpp"
 #include "solver/modelling.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 
@@ -14,6 +17,12 @@ std::vector<std::string> column_names(const IloModel& model) {
   for (const auto& var : model.data().columns) names.push_back(var->named ? var->name : "-");
   return names;
 }
+
+// A handle is one shared pointer; an environment holds nothing.
+static_assert(sizeof(IloNumVar) == sizeof(std::shared_ptr<mip::VarData>));
+static_assert(sizeof(IloConstraint) == sizeof(std::shared_ptr<mip::RowData>));
+static_assert(sizeof(IloObjective) == sizeof(std::shared_ptr<mip::ObjectiveData>));
+static_assert(std::is_empty_v<IloEnv>);
 
 TEST(Handles, CopiesShareTheObject) {
   IloEnv env;
@@ -80,6 +89,44 @@ TEST(Model, VariablesEnterWithTheirFirstRowAndTheObjective) {
   IloNumVar late(objective(1.0), 0.0, 1.0, IloNumVar::Float, "late");  // made after: enters at once
   EXPECT_EQ(column_names(model), (std::vector<std::string>{"c", "b", "q", "a", "p", "late"}));
   EXPECT_EQ(model.data().rows.size(), 4u);
+}
+
+// A model alone knows its columns: a variable used in an earlier model, gone
+// or still alive (a new model may get a destroyed one's address), enters a
+// later model at the later model's own position, is written with its type
+// and solves there.
+TEST(Model, VariablesOfAnEarlierModelEnterTheNextOne) {
+  for (const bool earlier_alive : {false, true}) {
+    IloEnv env;
+    IloNumVar x(env, 0.0, 1.0, IloNumVar::Bool, "x");
+    IloNumVar y(env, 0.0, 1.0, IloNumVar::Bool, "y");
+    auto earlier = std::make_unique<IloModel>(env);
+    earlier->add(x + y <= 1);
+    if (!earlier_alive) earlier.reset();
+
+    IloObjective objective(env, 0.0, IloObjective::Maximize, "obj");
+    IloNumVar z(objective(1.0), 0.0, 1.0, IloNumVar::Float, "z");
+    IloModel model(env);
+    IloCplex cplex(model);
+    model.add(y + x <= 1);
+    model.add(z <= 1 * x);
+    model.add(objective);
+    EXPECT_EQ(column_names(model), (std::vector<std::string>{"y", "x", "z"}));
+    if (earlier_alive) {
+      EXPECT_EQ(column_names(*earlier), (std::vector<std::string>{"x", "y"}));
+    }
+
+    test_support::temp_dir dir;
+    const std::string path = (dir.path() / "model.lp").string();
+    cplex.exportModel(path.c_str());
+    EXPECT_EQ(test_support::read_file(path),
+              "Maximize\n obj: z\nSubject To\n c1: y + x <= 1\n c2: z - x <= 0\n"
+              "Bounds\n z <= 1\nBinaries\n y\n x\nEnd\n");
+    ASSERT_TRUE(cplex.solve());
+    EXPECT_EQ(cplex.getObjValue(), 1.0);
+    EXPECT_EQ(cplex.getValue(x), 1.0);
+    EXPECT_EQ(cplex.getValue(y), 0.0);
+  }
 }
 
 TEST(Model, RowsMoveConstantsRightAndMergeRepeatedVariables) {
