@@ -72,12 +72,10 @@ TEST_P(Fixture, OutputsMatch) {
   const std::optional<double> optimum = printed_optimum(run.out);
   if (!optimum || !fs::exists(lp)) return;
   temp_dir work;
-  if (program_available("cbc")) {
-    const auto cbc = cbc_optimum(lp, work.path());
-    ASSERT_TRUE(cbc.has_value()) << "cbc could not solve the exported model";
-    EXPECT_NEAR(*cbc, *optimum, 1e-6) << "cbc";
-  }
-  if (program_available("glpsol") && has_rows(read_file(lp))) {
+  const auto cbc = cbc_optimum(lp, work.path());
+  ASSERT_TRUE(cbc.has_value()) << "cbc could not solve the exported model";
+  EXPECT_NEAR(*cbc, *optimum, 1e-6) << "cbc";
+  if (has_rows(read_file(lp))) {
     const auto glpsol = glpsol_optimum(lp, work.path());
     ASSERT_TRUE(glpsol.has_value()) << "glpsol could not solve the exported model";
     EXPECT_NEAR(*glpsol, *optimum, 1e-6) << "glpsol";

@@ -310,11 +310,9 @@ TEST_P(Hostile, RunEndsCompleteOrWithAnError) {
   EXPECT_TRUE(ends_with(read_file(out.path() / "shortest.lp"), "\nEnd\n"));
   const std::optional<double> optimum = printed_optimum(run.out);
   ASSERT_TRUE(optimum.has_value());
-  if (program_available("cbc")) {
-    const std::optional<double> read_back = cbc_optimum(out.path() / "shortest.lp", work.path());
-    ASSERT_TRUE(read_back.has_value()) << "cbc cannot solve the exported model";
-    EXPECT_NEAR(*read_back, *optimum, 1e-6);
-  }
+  const std::optional<double> read_back = cbc_optimum(out.path() / "shortest.lp", work.path());
+  ASSERT_TRUE(read_back.has_value()) << "cbc cannot solve the exported model";
+  EXPECT_NEAR(*read_back, *optimum, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Hostile, ::testing::ValuesIn(cases()),

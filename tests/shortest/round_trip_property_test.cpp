@@ -100,8 +100,6 @@ void PrintTo(const instance& p, std::ostream* os) {
 class RoundTrip : public ::testing::TestWithParam<instance> {};
 
 TEST_P(RoundTrip, ExportedModelAndAppliedDirectionsAgreeWithTheOptimum) {
-  if (!program_available("python3") || !program_available("cbc"))
-    GTEST_SKIP() << "needs python3 and cbc";
   const instance& p = GetParam();
   temp_dir in, out, work;
   const fs::path generator = fs::path(TEST_DATA_DIR) / ".." / ".." / "bench" / "generate_instance.py";

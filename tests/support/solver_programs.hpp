@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "support/run_program.hpp"
@@ -21,6 +22,12 @@ inline std::optional<double> number_after(const std::string& text, const std::st
   return value;
 }
 
+// The cbc and glpsol programs are part of the test setup (CI installs
+// them): a missing one fails the test that needs it.
+inline void require_program(const std::string& name) {
+  if (!program_available(name)) throw std::runtime_error("the " + name + " program is needed by this test");
+}
+
 inline std::optional<double> printed_optimum(const std::string& out) {
   return number_after(out, "Solution value  = ");
 }
@@ -28,6 +35,7 @@ inline std::optional<double> printed_optimum(const std::string& out) {
 // The first line of cbc's solution file: "Optimal - objective value 2.00000000".
 inline std::optional<double> cbc_optimum(const std::filesystem::path& lp,
                                          const std::filesystem::path& work) {
+  require_program("cbc");
   const std::filesystem::path solution = work / "cbc.sol";
   std::filesystem::remove(solution);
   run_program("/bin/sh", {"-c", "cbc \"$0\" solve solu \"$1\" quit >/dev/null 2>&1", lp.string(),
@@ -42,6 +50,7 @@ inline std::optional<double> cbc_optimum(const std::filesystem::path& lp,
 // "Objective:  obj = 2 (MAXimum)".
 inline std::optional<double> glpsol_optimum(const std::filesystem::path& lp,
                                             const std::filesystem::path& work) {
+  require_program("glpsol");
   const std::filesystem::path report = work / "glpsol.out";
   std::filesystem::remove(report);
   run_program("/bin/sh", {"-c", "glpsol --lp \"$0\" -o \"$1\" >/dev/null 2>&1", lp.string(),
