@@ -87,16 +87,21 @@ class RootIterations : public ClpEventHandler {
   Progress* progress_;
 };
 
-// Keeps Progress up to date during branch and bound.
+// Keeps Progress up to date during branch and bound. CBC's driver searches
+// a maximisation as the minimisation of the negated objective, so its
+// values are turned back into the model's own sense for the line.
 class ProgressEvents : public CbcEventHandler {
  public:
-  explicit ProgressEvents(Progress* progress) : progress_(progress) {}
+  ProgressEvents(Progress* progress, bool maximize) : progress_(progress), maximize_(maximize) {}
   using CbcEventHandler::event;
   CbcAction event(CbcEvent which) override {
     if (model_ != nullptr && (which == node || which == treeStatus || which == solution)) {
+      // getObjValue() is the minimised value times the solver's sense.
+      const double sense = model_->solver()->getObjSense();
+      const double sign = maximize_ ? -1.0 : 1.0;
       progress_->nodes = model_->getNodeCount();
-      if (model_->bestSolution() != nullptr) progress_->best = model_->getObjValue();
-      progress_->bound = model_->getBestPossibleObjValue();
+      if (model_->bestSolution() != nullptr) progress_->best = sign * sense * model_->getObjValue();
+      progress_->bound = sign * model_->getBestPossibleObjValue();
       progress_->tick();
     }
     return noAction;
@@ -105,6 +110,7 @@ class ProgressEvents : public CbcEventHandler {
 
  private:
   Progress* progress_;
+  bool maximize_;
 };
 
 // CBC logs with printf and cout as well as through its message handlers,
@@ -336,7 +342,7 @@ void solve_with_cbc(SolverData& data) {
 
   CbcModel cbc(*solver);
   solver.reset();
-  ProgressEvents events(&progress);
+  ProgressEvents events(&progress, model.objective && model.objective->maximize);
   cbc.passInEventHandler(&events);
   {
     SolveLog log;
