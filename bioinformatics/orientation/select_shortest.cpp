@@ -3,65 +3,29 @@
 // For a source s and a target t at distance L = d(t) > 0, the arc u->w of
 // bi_graph is selected when
 //   d(u) + 1 + comp_d(w) = L,  u is s or d(u) > 0,  w is t or comp_d(w) > 0,
-// d being the distances from s and comp_d the distances to t, which a
-// breadth-first search of the reversed work copy comp_graph (of its compact
-// copy, search_graph.hpp) from t gives.
+// d being the distances from s and comp_d the distances to t in the
+// reversed work copy comp_graph (searched as its compact copy,
+// search_graph.hpp). These are the arcs of the shortest paths from s to t:
+// u is reached, d(w) = d(u) + 1, and a path of d(t) - d(w) arcs leads from w
+// to t along arcs that each go one step further from s.
 //
-// The search from t follows only the arcs of comp_graph that reverse an arc
-// u->w with u the source or reached from it and d(w) = d(u) + 1. What it
-// reaches is exactly the set of vertices on shortest paths from s to t; the
-// distance it records for such a vertex w is L - d(w), its full distance to
-// t; and the head of every arc that passes the test above is one of these
-// vertices. Testing the in-arcs of the vertices reached therefore flags and
-// counts the same arcs as a search of the whole of comp_graph followed by a
-// pass over every arc, at the cost of the shortest-path region alone.
-//
-// comp_graph never changes after the reversal, so the distances to a target
-// are the same for every entry that names it: the entries of a source are
-// grouped by target, each distinct target is searched once and its arcs are
-// counted once per entry. The distances are not kept from one source to the
-// next: the restricted search depends on the source, and it costs less than
-// one search of the whole network per distinct target of the run would, with
-// no memory of distances per target.
+// All targets of a source are therefore served by one walk back from them
+// through the layers of d: a vertex w carries the set of targets it lies on
+// a shortest path to, as a bit mask; layer by layer, from the farthest down,
+// every in-arc u->w with d(u) = d(w) - 1 and u reached is selected for the
+// targets in w's mask and passes them on to u. The walk touches only the
+// union of the shortest-path regions, once for up to 64 distinct targets,
+// where a search per target would cover the shared region again for each.
+// An arc's count is the number of entries naming a target in the mask.
 
 #include "orientation/select_shortest.hpp"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
-#include <boost/graph/breadth_first_search.hpp>
-#include <boost/graph/filtered_graph.hpp>
-#include <boost/graph/visitors.hpp>
-#include <boost/property_map/property_map.hpp>
-
 namespace {
-
-// Keeps the arc of comp_graph that reverses the arc u->w of bi_graph when u
-// is the source or reached from it and w lies one arc further from it.
-struct on_shortest_paths_from_source {
-  const search_graph* comp = nullptr;
-  const std::vector<int>* d = nullptr;
-  search_vertex pair_source = 0;
-
-  bool operator()(const search_edge& e) const {
-    search_vertex u = target(e, *comp);
-    search_vertex w = source(e, *comp);
-    int distance_u = (*d)[u];
-    return (u == pair_source || distance_u > 0) && (*d)[w] == distance_u + 1;
-  }
-};
-
-// Lists the vertices that a search discovers.
-struct record_discovered {
-  typedef boost::on_discover_vertex event_filter;
-  std::vector<search_vertex>* discovered;
-
-  template <class Vertex, class Graph>
-  void operator()(Vertex v, const Graph&) {
-    discovered->push_back(v);
-  }
-};
 
 // Labels the k-th arc of comp_graph with the k-th arc of bi_graph, which it
 // reverses (the reversal adds them in that order).
@@ -87,10 +51,7 @@ shortest_arc_selection::shortest_arc_selection(IsoMap isoMap)
     : isoMap_(isoMap), comp_search_(make_search_graph(comp_graph, reversed_arcs())) {}
 
 shortest_arc_selection::scratch shortest_arc_selection::make_scratch() const {
-  const std::size_t vertices = num_vertices(comp_search_);
-  return scratch{std::vector<int>(vertices, 0),
-                 std::vector<boost::default_color_type>(vertices, boost::white_color),
-                 {},
+  return scratch{std::vector<std::uint64_t>(num_vertices(comp_search_), 0), {},
                  std::vector<bool>(num_edges(comp_search_), false)};
 }
 
@@ -98,62 +59,71 @@ source_selection shortest_arc_selection::search(vertex_descriptor pair_source, s
                                                 const targets& entries, scratch& work) const {
   source_selection found;
   found.d = std::move(d);
-  // Entries per distinct reached target; the order of the targets changes no
-  // result (the flags form a union, the counters a sum).
-  std::map<int, std::pair<vertex_descriptor, int>> entries_by_target;
-  for (vertex_descriptor curr_target_in_bi_graph : entries) {
-    int target_index = get(vertex_myindex_map, curr_target_in_bi_graph);
-    if (found.d[target_index] <= 0) continue;  // the source itself, or not reached
-    auto& entry = entries_by_target[target_index];
-    entry.first = curr_target_in_bi_graph;
-    ++entry.second;
+  // Distinct reached targets (the source itself and unreached ones select
+  // nothing) with their number of entries; their order changes no result,
+  // as the flags form a union and the counters a sum.
+  std::vector<std::pair<search_vertex, int>> reached;
+  for (vertex_descriptor t : entries) {
+    if (found.d[get(vertex_myindex_map, t)] <= 0) continue;
+    reached.emplace_back(get(vertex_comp_myindex_map, get(isoMap_, t)), 1);
+  }
+  std::sort(reached.begin(), reached.end());
+  std::vector<std::pair<search_vertex, int>> distinct;
+  for (const auto& t : reached) {
+    if (!distinct.empty() && distinct.back().first == t.first)
+      ++distinct.back().second;
+    else
+      distinct.push_back(t);
   }
   const search_vertex source_index = get(vertex_myindex_map, pair_source);
-  for (const auto& target_entries : entries_by_target)
-    search_target(source_index, target_entries.second.first, target_entries.second.second, found, work);
+  for (std::size_t first = 0; first < distinct.size(); first += mask_bits) {
+    const std::size_t last = std::min(distinct.size(), first + mask_bits);
+    walk_back(source_index, distinct.data() + first, distinct.data() + last, found, work);
+  }
   for (const edge_descriptor& arc : found.flagged) work.flagged[get(myindex_map, arc)] = false;
   return found;
 }
 
-void shortest_arc_selection::search_target(search_vertex source_index, vertex_descriptor curr_target_in_bi_graph,
-                                           int entries, source_selection& found, scratch& work) const {
+void shortest_arc_selection::walk_back(search_vertex source_index, const std::pair<search_vertex, int>* first,
+                                       const std::pair<search_vertex, int>* last, source_selection& found,
+                                       scratch& work) const {
   const std::vector<int>& d = found.d;
-  const search_vertex curr_target = get(vertex_comp_myindex_map, get(isoMap_, curr_target_in_bi_graph));
+  std::vector<std::vector<search_vertex>>& layers = work.layers;
+  std::vector<std::uint64_t>& mask = work.mask;
+  std::vector<int> entries_of_bit;
+  for (const auto* t = first; t != last; ++t) {
+    const std::size_t layer = static_cast<std::size_t>(d[t->first]);
+    if (layers.size() <= layer) layers.resize(layer + 1);
+    layers[layer].push_back(t->first);
+    mask[t->first] = std::uint64_t{1} << entries_of_bit.size();
+    entries_of_bit.push_back(t->second);
+  }
 
-  boost::filtered_graph<search_graph, on_shortest_paths_from_source> toward_source(
-      comp_search_, on_shortest_paths_from_source{&comp_search_, &d, source_index});
-  auto comp_distances = boost::make_iterator_property_map(work.comp_d.begin(), get(boost::vertex_index, comp_search_));
-  auto colors = boost::make_iterator_property_map(work.colors.begin(), get(boost::vertex_index, comp_search_));
-  work.searched.clear();
-  boost::queue<search_vertex> queue;
-  breadth_first_visit(toward_source, curr_target, queue,
-                      boost::make_bfs_visitor(std::make_pair(
-                          boost::record_distances(comp_distances, boost::on_tree_edge()),
-                          record_discovered{&work.searched})),
-                      colors);
-
-  const int minimum_distance_per_pair = work.comp_d[source_index];
-  for (search_vertex edge_target : work.searched) {
-    const int distance_from_target = work.comp_d[edge_target];
-    // The arcs of comp_graph out of the head are the arcs of bi_graph into it.
-    boost::graph_traits<search_graph>::out_edge_iterator e, e_end;
-    for (boost::tie(e, e_end) = out_edges(edge_target, comp_search_); e != e_end; ++e) {
-      search_vertex edge_source = target(*e, comp_search_);
-      const int distance_from_source = d[edge_source];
-      if (distance_from_source + 1 + distance_from_target == minimum_distance_per_pair &&
-          (edge_source == source_index || distance_from_source > 0) &&
-          (edge_target == curr_target || distance_from_target > 0)) {
+  // A vertex joins the layer below when its first selected out-arc is met,
+  // so every layer is complete before it is walked.
+  for (std::size_t layer = layers.size(); layer-- > 1;) {
+    for (search_vertex w : layers[layer]) {
+      int entries = 0;
+      for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1)
+        entries += entries_of_bit[static_cast<std::size_t>(__builtin_ctzll(bits))];
+      // The arcs of comp_graph out of w are the arcs of bi_graph into it.
+      boost::graph_traits<search_graph>::out_edge_iterator e, e_end;
+      for (boost::tie(e, e_end) = out_edges(w, comp_search_); e != e_end; ++e) {
+        const search_vertex u = target(*e, comp_search_);
+        if (static_cast<std::size_t>(d[u]) + 1 != layer || (u != source_index && d[u] == 0)) continue;
         const edge_descriptor arc = comp_search_[*e];
         found.counted.emplace_back(arc, entries);
         auto seen = work.flagged[get(myindex_map, arc)];
         if (!seen) found.flagged.push_back(arc);
         seen = true;
+        if (mask[u] == 0) layers[layer - 1].push_back(u);
+        mask[u] |= mask[w];
       }
     }
   }
-  for (search_vertex x : work.searched) {
-    work.comp_d[x] = 0;
-    work.colors[x] = boost::white_color;
+  for (std::vector<search_vertex>& layer : layers) {
+    for (search_vertex v : layer) mask[v] = 0;
+    layer.clear();
   }
 }
 

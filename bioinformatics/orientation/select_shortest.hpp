@@ -2,6 +2,8 @@
 // knockout source to its targets.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -14,8 +16,9 @@
 // the network; apply_selection then writes it.
 struct source_selection {
   std::vector<int> d;  // distances from the source, indexed by vertex_index
-  // For each distinct target the source reaches, every arc of its shortest
-  // paths with the number of entries naming that target.
+  // Selected arcs, each with a number of entries whose target it leads to
+  // along a shortest path; an arc may appear more than once, and its counts
+  // then add up.
   std::vector<std::pair<edge_descriptor, int>> counted;
   std::vector<edge_descriptor> flagged;  // each selected arc once, in no set order
 };
@@ -28,11 +31,10 @@ class shortest_arc_selection {
  public:
   // Working memory of one search at a time; left clean by every search.
   struct scratch {
-    std::vector<int> comp_d;  // distances to the current target; 0 outside its search
-    // Colours of the search, white outside it: reset vertex by vertex after
-    // each search, so a search costs its region, not the whole network.
-    std::vector<boost::default_color_type> colors;
-    std::vector<search_vertex> searched;
+    // Per vertex, the targets of the current walk it leads to, one bit each;
+    // 0 outside the walk.
+    std::vector<std::uint64_t> mask;
+    std::vector<std::vector<search_vertex>> layers;  // vertices of the walk by d
     std::vector<bool> flagged;  // by edge_index, for the current source
   };
 
@@ -48,8 +50,13 @@ class shortest_arc_selection {
                           scratch& work) const;
 
  private:
-  void search_target(search_vertex source_index, vertex_descriptor curr_target_in_bi_graph, int entries,
-                     source_selection& found, scratch& work) const;
+  static constexpr std::size_t mask_bits = 64;
+
+  // Selects the arcs of the shortest paths to the distinct targets
+  // [first, last), at most mask_bits of them, each with its number of
+  // entries.
+  void walk_back(search_vertex source_index, const std::pair<search_vertex, int>* first,
+                 const std::pair<search_vertex, int>* last, source_selection& found, scratch& work) const;
 
   IsoMap isoMap_;
   search_graph comp_search_;

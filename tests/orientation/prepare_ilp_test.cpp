@@ -147,74 +147,89 @@ struct random_case {
   std::vector<std::pair<int, int>> arcs, ko;
 };
 
-random_case make_case(unsigned seed) {
+// Up to max_n vertices and about three arcs per vertex; up to four sources,
+// each with 1 .. max_entries target entries.
+random_case make_case(unsigned seed, int max_n, int max_entries) {
   std::mt19937 rng(seed);
   auto below = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
   random_case c;
-  c.n = 1 + below(12);
+  c.n = 1 + below(max_n);
   const int m = below(3 * c.n + 1);
   for (int i = 0; i < m; ++i) c.arcs.emplace_back(below(c.n), below(c.n));
   const int source_count = below(std::min(c.n, 4) + 1);
   for (int i = 0; i < source_count; ++i) {
     const int s = below(c.n);
-    const int entries = 1 + below(4);
+    const int entries = 1 + below(max_entries);
     for (int j = 0; j < entries; ++j) c.ko.emplace_back(s, below(c.n));
   }
   std::shuffle(c.ko.begin(), c.ko.end(), rng);
   return c;
 }
 
+void expect_as_defined(const random_case& c) {
+  built_network net = build_network(c.n, c.arcs, c.ko);
+  const reference_selection ref = select_by_definition(net);
+  std::map<int, targets> lists_before;
+  for (const auto& entry : sources) lists_before[idx(entry.first)] = entry.second;
+
+  IloModel model(env);
+  ASSERT_TRUE(prepare_ilp(model, true, net.isoMap()));
+
+  // comp_graph: the reverse of bi_graph, arc by arc, with default properties.
+  ASSERT_EQ(num_edges(comp_graph), net.arc.size());
+  edge_iterator ce, ce_end;
+  std::size_t k = 0;
+  for (boost::tie(ce, ce_end) = edges(comp_graph); ce != ce_end; ++ce, ++k) {
+    EXPECT_EQ(source(*ce, comp_graph), net.iso[idx(target(net.arc[k], bi_graph))]);
+    EXPECT_EQ(target(*ce, comp_graph), net.iso[idx(source(net.arc[k], bi_graph))]);
+    EXPECT_EQ(get(weightmap, *ce), 0);
+    EXPECT_TRUE(get(vars_map, *ce).isEmpty());
+  }
+
+  // Counters over all sources; flags of the last source.
+  for (k = 0; k < net.arc.size(); ++k) {
+    EXPECT_EQ(get(shortest_paths_counter_map, net.arc[k]), ref.counter[k]) << "arc " << k;
+    const bool last_flag = !ref.flags.empty() && ref.flags.back()[k];
+    EXPECT_EQ(get(in_shortest_map, net.arc[k]), last_flag) << "arc " << k;
+    EXPECT_EQ(get(ilp_improve_map, net.arc[k]), last_flag) << "arc " << k;
+  }
+
+  // Every target list is stored back reversed.
+  for (const auto& entry : sources) {
+    targets reversed_list(lists_before[idx(entry.first)].rbegin(), lists_before[idx(entry.first)].rend());
+    EXPECT_EQ(entry.second, reversed_list);
+  }
+
+  std::vector<std::tuple<int, int, int>> expected_pairs;
+  EXPECT_EQ(rows_of(model, net), rows_by_definition(net, ref, expected_pairs));
+  std::vector<std::tuple<int, int, int>> made_pairs;
+  for (const pair_data& p : pairs) {
+    made_pairs.emplace_back(idx(p.pair_source), idx(p.pair_target), p.shortest_distance);
+    EXPECT_FALSE(p.was_satisfie_last_round || p.was_satisfie_at_all || p.stop_trying_to_satisfy);
+    EXPECT_EQ(std::make_tuple(p.last_distance_satisfied, p.before_last_distance_satisfied,
+                              p.first_distance_satisfied),
+              std::make_tuple(0, 0, 0));
+    EXPECT_EQ(p.pair_var.getName(), "s_" + get(names_map, p.pair_source) + "_" +
+                                        get(names_map, p.pair_target));
+  }
+  EXPECT_EQ(made_pairs, expected_pairs);
+  EXPECT_EQ(num_of_pairs, static_cast<int>(expected_pairs.size()));
+}
+
 TEST(PrepareIlp, AgreesWithTheDefinitionOnRandomNetworks) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const random_case c = make_case(seed);
-    built_network net = build_network(c.n, c.arcs, c.ko);
-    const reference_selection ref = select_by_definition(net);
-    std::map<int, targets> lists_before;
-    for (const auto& entry : sources) lists_before[idx(entry.first)] = entry.second;
+    expect_as_defined(make_case(seed, 12, 4));
+    if (HasFailure()) break;
+  }
+}
 
-    IloModel model(env);
-    ASSERT_TRUE(prepare_ilp(model, true, net.isoMap()));
-
-    // comp_graph: the reverse of bi_graph, arc by arc, with default properties.
-    ASSERT_EQ(num_edges(comp_graph), net.arc.size());
-    edge_iterator ce, ce_end;
-    std::size_t k = 0;
-    for (boost::tie(ce, ce_end) = edges(comp_graph); ce != ce_end; ++ce, ++k) {
-      EXPECT_EQ(source(*ce, comp_graph), net.iso[idx(target(net.arc[k], bi_graph))]);
-      EXPECT_EQ(target(*ce, comp_graph), net.iso[idx(source(net.arc[k], bi_graph))]);
-      EXPECT_EQ(get(weightmap, *ce), 0);
-      EXPECT_TRUE(get(vars_map, *ce).isEmpty());
-    }
-
-    // Counters over all sources; flags of the last source.
-    for (k = 0; k < net.arc.size(); ++k) {
-      EXPECT_EQ(get(shortest_paths_counter_map, net.arc[k]), ref.counter[k]) << "arc " << k;
-      const bool last_flag = !ref.flags.empty() && ref.flags.back()[k];
-      EXPECT_EQ(get(in_shortest_map, net.arc[k]), last_flag) << "arc " << k;
-      EXPECT_EQ(get(ilp_improve_map, net.arc[k]), last_flag) << "arc " << k;
-    }
-
-    // Every target list is stored back reversed.
-    for (const auto& entry : sources) {
-      targets reversed_list(lists_before[idx(entry.first)].rbegin(), lists_before[idx(entry.first)].rend());
-      EXPECT_EQ(entry.second, reversed_list);
-    }
-
-    std::vector<std::tuple<int, int, int>> expected_pairs;
-    EXPECT_EQ(rows_of(model, net), rows_by_definition(net, ref, expected_pairs));
-    std::vector<std::tuple<int, int, int>> made_pairs;
-    for (const pair_data& p : pairs) {
-      made_pairs.emplace_back(idx(p.pair_source), idx(p.pair_target), p.shortest_distance);
-      EXPECT_FALSE(p.was_satisfie_last_round || p.was_satisfie_at_all || p.stop_trying_to_satisfy);
-      EXPECT_EQ(std::make_tuple(p.last_distance_satisfied, p.before_last_distance_satisfied,
-                                p.first_distance_satisfied),
-                std::make_tuple(0, 0, 0));
-      EXPECT_EQ(p.pair_var.getName(), "s_" + get(names_map, p.pair_source) + "_" +
-                                          get(names_map, p.pair_target));
-    }
-    EXPECT_EQ(made_pairs, expected_pairs);
-    EXPECT_EQ(num_of_pairs, static_cast<int>(expected_pairs.size()));
+// A source's distinct targets are selected in groups of 64: sources with
+// several groups, paths shared between groups, repeated entries.
+TEST(PrepareIlp, AgreesWithTheDefinitionForSourcesWithManyTargets) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    expect_as_defined(make_case(seed, 200, 300));
     if (HasFailure()) break;
   }
 }
