@@ -15,7 +15,7 @@
 // What the target entries of one source select, found without writing to
 // the network; apply_selection then writes it.
 struct source_selection {
-  std::vector<int> d;  // distances from the source, indexed by vertex_index
+  std::vector<int> d;  // distances from the source, as search() was given them
   // Selected arcs, each with a number of entries whose target it leads to
   // along a shortest path; an arc may appear more than once, and its counts
   // then add up.
@@ -45,7 +45,8 @@ class shortest_arc_selection {
   // The arcs on shortest paths from pair_source to each target of `entries`
   // that the source reaches (d at the target above 0). Only reads the
   // graphs.
-  // d: distances from pair_source, indexed by vertex_index.
+  // d: distances from pair_source, indexed by vertex_index, 0 where not
+  // reached; needed only up to the distance of the farthest target.
   source_selection search(vertex_descriptor pair_source, std::vector<int> d, const targets& entries,
                           scratch& work) const;
 

@@ -68,12 +68,14 @@ void LinearData::add(const LinearData& other, double factor) {
 }
 
 int ModelData::enter(const std::shared_ptr<VarData>& var) {
-  // Grows four-fold at a time: on a model of a million columns, re-linking
-  // the entries at every doubling took as long as inserting them.
-  if (column_index.size() >= column_index.bucket_count()) column_index.reserve(4 * column_index.size() + 1024);
-  const auto [entry, added] = column_index.emplace(var.get(), static_cast<int>(columns.size()));
-  if (added) columns.push_back(var);
-  return entry->second;
+  const auto id = static_cast<std::size_t>(var->id);
+  if (id >= column_by_id.size()) column_by_id.resize(std::max(id + 1, 2 * column_by_id.size()), -1);
+  int& column = column_by_id[id];
+  if (column < 0) {
+    column = static_cast<int>(columns.size());
+    columns.push_back(var);
+  }
+  return column;
 }
 
 void ModelData::catch_up() {
@@ -83,8 +85,8 @@ void ModelData::catch_up() {
 }
 
 int ModelData::column_of(const VarData& var) const {
-  auto it = column_index.find(&var);
-  return it == column_index.end() ? -1 : it->second;
+  const auto id = static_cast<std::size_t>(var.id);
+  return id < column_by_id.size() ? column_by_id[id] : -1;
 }
 
 }  // namespace mip

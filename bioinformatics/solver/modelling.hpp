@@ -87,7 +87,10 @@ struct ModelData {
   std::vector<std::shared_ptr<VarData>> columns;
   std::vector<std::shared_ptr<RowData>> rows;
   std::shared_ptr<ObjectiveData> objective;
-  std::unordered_map<const VarData*, int> column_index;
+  // The column of each variable by its id, -1 for none: ids are dense and
+  // never reused, and an array read is the cheapest lookup for the one
+  // made per row term.
+  std::vector<int> column_by_id;
   // The column of every row term, row after row: the export and the solve
   // read these rather than look each term up.
   std::vector<int> term_columns;
