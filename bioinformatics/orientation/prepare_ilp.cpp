@@ -10,13 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include <boost/graph/breadth_first_search.hpp>
 #include <boost/graph/reverse_graph.hpp>
-#include <boost/graph/visitors.hpp>
-#include <boost/property_map/property_map.hpp>
 
 #include "orientation/reachability.hpp"
-#include "orientation/search_graph.hpp"
 #include "orientation/select_shortest.hpp"
 
 namespace {
@@ -67,53 +63,6 @@ void reset_flags(const std::vector<edge_descriptor>& flagged) {
   }
 }
 
-// Ends a search once each of its targets has been discovered.
-struct all_targets_discovered {};
-
-struct stop_at_last_target {
-  typedef boost::on_discover_vertex event_filter;
-  std::vector<bool>* pending;  // by vertex_index
-  std::size_t* left;
-
-  template <class Vertex, class Graph>
-  void operator()(Vertex v, const Graph&) {
-    if (!(*pending)[v]) return;
-    (*pending)[v] = false;
-    if (--*left == 0) throw all_targets_discovered{};
-  }
-};
-
-// Distances from the source along the arcs of bi_graph, indexed by
-// vertex_index: 0 for the source and for every vertex it does not reach,
-// and, once every target is found, 0 for the vertices not yet discovered.
-// The search visits vertices in order of distance, so every vertex closer
-// than the farthest target has its distance by then, and the selection
-// reads no other.
-std::vector<int> distances_from(const search_graph& network, vertex_descriptor pair_source,
-                                const targets& entries) {
-  const search_vertex start = get(vertex_myindex_map, pair_source);
-  std::vector<bool> pending(num_vertices(network), false);
-  std::size_t left = 0;
-  for (vertex_descriptor t : entries) {
-    const search_vertex v = get(vertex_myindex_map, t);
-    if (v != start && !pending[v]) {
-      pending[v] = true;
-      ++left;
-    }
-  }
-  std::vector<int> d(num_vertices(network), 0);
-  if (left == 0) return d;
-  auto distances = boost::make_iterator_property_map(d.begin(), get(boost::vertex_index, network));
-  try {
-    breadth_first_search(network, start,
-                         boost::visitor(boost::make_bfs_visitor(
-                             std::make_pair(boost::record_distances(distances, boost::on_tree_edge()),
-                                            stop_at_last_target{&pending, &left}))));
-  } catch (const all_targets_discovered&) {
-  }
-  return d;
-}
-
 }  // namespace
 
 // Each source is first searched, which only reads the graphs, and its
@@ -122,7 +71,6 @@ bool prepare_ilp(IloModel model, bool /*allow_one_edge_path*/, IsoMap isoMap) {
   reverse_work_copy(isoMap);
   reset_all();
   // Neither graph changes from here until the objective is added.
-  const search_graph network = make_search_graph(bi_graph, arcs_in_edge_list_order(bi_graph));
   const shortest_arc_selection selection(isoMap);
   shortest_arc_selection::scratch work = selection.make_scratch();
 
@@ -131,8 +79,7 @@ bool prepare_ilp(IloModel model, bool /*allow_one_edge_path*/, IsoMap isoMap) {
   for (const sources_t::iterator& pSource : sources_in_vertex_order()) {
     reset_flags(flagged);
     const vertex_descriptor pair_source = pSource->first;
-    std::vector<int> d = distances_from(network, pair_source, pSource->second);
-    source_selection found = selection.search(pair_source, std::move(d), pSource->second, work);
+    source_selection found = selection.search(pair_source, pSource->second, work);
     targets s_targets = pSource->second;
     targets s_targets_copy;
     apply_selection(found, s_targets, s_targets_copy);

@@ -25,6 +25,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include <boost/graph/breadth_first_search.hpp>
+#include <boost/graph/visitors.hpp>
+#include <boost/property_map/property_map.hpp>
+
 namespace {
 
 // Labels the k-th arc of comp_graph with the k-th arc of bi_graph, which it
@@ -45,43 +49,88 @@ std::vector<edge_descriptor> reversed_arcs() {
   return labels;
 }
 
+// Ends a distance search once each of its targets has been discovered.
+struct all_targets_discovered {};
+
+struct stop_at_last_target {
+  typedef boost::on_discover_vertex event_filter;
+  std::vector<bool>* pending;  // by vertex_index
+  std::size_t* left;
+
+  template <class Vertex, class Graph>
+  void operator()(Vertex v, const Graph&) {
+    if (!(*pending)[v]) return;
+    (*pending)[v] = false;
+    if (--*left == 0) throw all_targets_discovered{};
+  }
+};
+
 }  // namespace
 
 shortest_arc_selection::shortest_arc_selection(IsoMap isoMap)
-    : isoMap_(isoMap), comp_search_(make_search_graph(comp_graph, reversed_arcs())) {}
+    : isoMap_(isoMap),
+      network_(make_search_graph(bi_graph, arcs_in_edge_list_order(bi_graph))),
+      comp_search_(make_search_graph(comp_graph, reversed_arcs())) {}
 
 shortest_arc_selection::scratch shortest_arc_selection::make_scratch() const {
   return scratch{std::vector<std::uint64_t>(num_vertices(comp_search_), 0), {},
-                 std::vector<bool>(num_edges(comp_search_), false)};
+                 std::vector<bool>(num_edges(comp_search_), false),
+                 std::vector<bool>(num_vertices(network_), false)};
 }
 
-source_selection shortest_arc_selection::search(vertex_descriptor pair_source, std::vector<int> d,
-                                                const targets& entries, scratch& work) const {
-  source_selection found;
-  found.d = std::move(d);
-  // Distinct reached targets (the source itself and unreached ones select
-  // nothing) with their number of entries; their order changes no result,
-  // as the flags form a union and the counters a sum.
-  std::vector<std::pair<search_vertex, int>> reached;
+source_selection shortest_arc_selection::search(vertex_descriptor pair_source, const targets& entries,
+                                                scratch& work) const {
+  const search_vertex source_index = get(vertex_myindex_map, pair_source);
+  // Distinct targets other than the source (which selects nothing) with
+  // their number of entries; their order changes no result, as the flags
+  // form a union and the counters a sum.
+  target_counts all;
   for (vertex_descriptor t : entries) {
-    if (found.d[get(vertex_myindex_map, t)] <= 0) continue;
-    reached.emplace_back(get(vertex_comp_myindex_map, get(isoMap_, t)), 1);
+    const search_vertex v = get(vertex_comp_myindex_map, get(isoMap_, t));
+    if (v != source_index) all.emplace_back(v, 1);
   }
-  std::sort(reached.begin(), reached.end());
-  std::vector<std::pair<search_vertex, int>> distinct;
-  for (const auto& t : reached) {
+  std::sort(all.begin(), all.end());
+  target_counts distinct;
+  for (const auto& t : all) {
     if (!distinct.empty() && distinct.back().first == t.first)
       ++distinct.back().second;
     else
       distinct.push_back(t);
   }
-  const search_vertex source_index = get(vertex_myindex_map, pair_source);
+
+  source_selection found;
+  found.d = distances_until_found(source_index, distinct, work);
+  distinct.erase(std::remove_if(distinct.begin(), distinct.end(),
+                                [&](const std::pair<search_vertex, int>& t) { return found.d[t.first] == 0; }),
+                 distinct.end());
   for (std::size_t first = 0; first < distinct.size(); first += mask_bits) {
     const std::size_t last = std::min(distinct.size(), first + mask_bits);
     walk_back(source_index, distinct.data() + first, distinct.data() + last, found, work);
   }
   for (const edge_descriptor& arc : found.flagged) work.flagged[get(myindex_map, arc)] = false;
   return found;
+}
+
+// The search visits vertices in order of distance, so when the last target
+// is found every vertex closer than it has its distance, and the walk back
+// reads no other.
+std::vector<int> shortest_arc_selection::distances_until_found(search_vertex source_index,
+                                                               const target_counts& distinct,
+                                                               scratch& work) const {
+  std::vector<int> d(num_vertices(network_), 0);
+  std::size_t left = distinct.size();
+  if (left == 0) return d;
+  for (const auto& t : distinct) work.pending[t.first] = true;
+  auto distances = boost::make_iterator_property_map(d.begin(), get(boost::vertex_index, network_));
+  try {
+    breadth_first_search(network_, source_index,
+                         boost::visitor(boost::make_bfs_visitor(
+                             std::make_pair(boost::record_distances(distances, boost::on_tree_edge()),
+                                            stop_at_last_target{&work.pending, &left}))));
+  } catch (const all_targets_discovered&) {
+  }
+  for (const auto& t : distinct) work.pending[t.first] = false;  // those never reached
+  return d;
 }
 
 void shortest_arc_selection::walk_back(search_vertex source_index, const std::pair<search_vertex, int>* first,

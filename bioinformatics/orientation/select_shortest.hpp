@@ -15,7 +15,9 @@
 // What the target entries of one source select, found without writing to
 // the network; apply_selection then writes it.
 struct source_selection {
-  std::vector<int> d;  // distances from the source, as search() was given them
+  // Distances from the source, indexed by vertex_index, 0 where not reached;
+  // exact up to the farthest target, 0 beyond it where the search stopped.
+  std::vector<int> d;
   // Selected arcs, each with a number of entries whose target it leads to
   // along a shortest path; an arc may appear more than once, and its counts
   // then add up.
@@ -23,10 +25,10 @@ struct source_selection {
   std::vector<edge_descriptor> flagged;  // each selected arc once, in no set order
 };
 
-// One object serves every source of a run. It takes a compact copy of
-// comp_graph, which must by then be the reverse of bi_graph, its k-th arc
-// reversing the k-th arc of bi_graph's edge list; neither graph may change
-// while the object is used.
+// One object serves every source of a run. It takes compact copies of
+// bi_graph and of comp_graph, which must by then be the reverse of bi_graph,
+// its k-th arc reversing the k-th arc of bi_graph's edge list; neither graph
+// may change while the object is used.
 class shortest_arc_selection {
  public:
   // Working memory of one search at a time; left clean by every search.
@@ -36,6 +38,7 @@ class shortest_arc_selection {
     std::vector<std::uint64_t> mask;
     std::vector<std::vector<search_vertex>> layers;  // vertices of the walk by d
     std::vector<bool> flagged;  // by edge_index, for the current source
+    std::vector<bool> pending;  // targets not yet reached by the distance search
   };
 
   explicit shortest_arc_selection(IsoMap isoMap);
@@ -43,15 +46,17 @@ class shortest_arc_selection {
   scratch make_scratch() const;
 
   // The arcs on shortest paths from pair_source to each target of `entries`
-  // that the source reaches (d at the target above 0). Only reads the
-  // graphs.
-  // d: distances from pair_source, indexed by vertex_index, 0 where not
-  // reached; needed only up to the distance of the farthest target.
-  source_selection search(vertex_descriptor pair_source, std::vector<int> d, const targets& entries,
-                          scratch& work) const;
+  // that the source reaches. Only reads the graphs.
+  source_selection search(vertex_descriptor pair_source, const targets& entries, scratch& work) const;
 
  private:
   static constexpr std::size_t mask_bits = 64;
+  typedef std::vector<std::pair<search_vertex, int>> target_counts;
+
+  // Distances from the source along bi_graph's arcs until every one of the
+  // distinct targets is found (or all it reaches is searched).
+  std::vector<int> distances_until_found(search_vertex source_index, const target_counts& distinct,
+                                         scratch& work) const;
 
   // Selects the arcs of the shortest paths to the distinct targets
   // [first, last), at most mask_bits of them, each with its number of
@@ -60,6 +65,7 @@ class shortest_arc_selection {
                  const std::pair<search_vertex, int>* last, source_selection& found, scratch& work) const;
 
   IsoMap isoMap_;
+  search_graph network_;
   search_graph comp_search_;
 };
 
