@@ -34,25 +34,22 @@ void output_file::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      discard();
-      errno = error;
-      fail("write");
-    }
+    if (n < 0) discard_and_fail("write");
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 void output_file::commit() {
   const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    const int error = errno;
-    discard();
-    errno = error;
-    fail("commit");
-  }
+  if (::close(fd) != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) discard_and_fail("commit");
   temporary_.clear();
+}
+
+void output_file::discard_and_fail(const char* what) {
+  const int error = errno;  // discarding may change it
+  discard();
+  errno = error;
+  fail(what);
 }
 
 void output_file::discard() noexcept {

@@ -25,6 +25,8 @@ class output_file {
 
  private:
   void discard() noexcept;
+  // Removes the temporary and throws for the errno of the call that failed.
+  [[noreturn]] void discard_and_fail(const char* what);
 
   std::string path_;
   std::string temporary_;
