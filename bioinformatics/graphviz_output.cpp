@@ -2,9 +2,11 @@
 
 #include "graphviz_output.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include <boost/graph/graphviz.hpp>
@@ -41,14 +43,27 @@ bool plain_id(const std::string& s) {
   return true;
 }
 
+// DOT's keywords, which Graphviz reads in any letter case.
+bool dot_keyword(const std::string& s) {
+  static const std::string_view keywords[] = {"node", "edge", "graph", "digraph", "subgraph", "strict"};
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (const std::string_view keyword : keywords) {
+    if (std::equal(s.begin(), s.end(), keyword.begin(), keyword.end(),
+                   [&](char a, char b) { return lower(a) == b; }))
+      return true;
+  }
+  return false;
+}
+
 // A name as a DOT identifier: what Boost's escaping (escape_dot_string) would
 // give, mended where Graphviz would not read it back. Graphviz takes a
-// numeral only with a digit in it, so "." and "-." are quoted; and inside
-// quotes it reads "\\" as one escaped backslash, so a backslash is escaped
-// like the double quote (else a name ending in a backslash would escape the
-// closing quote).
+// numeral only with a digit in it, so "." and "-." are quoted; a keyword
+// ("node", "EDGE") bare is syntax, so it is quoted too; and inside quotes it
+// reads "\\" as one escaped backslash, so a backslash is escaped like the
+// double quote (else a name ending in a backslash would escape the closing
+// quote).
 void append_dot_id(std::string& out, const std::string& name) {
-  if (plain_id(name) && name != "." && name != "-.") {
+  if (plain_id(name) && name != "." && name != "-." && !dot_keyword(name)) {
     out += name;
     return;
   }

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <string>
 
 #include <coin/CoinError.hpp>
 #include <coin/CoinLpIO.hpp>
@@ -25,14 +27,22 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-// Graphviz's bare forms: a letter or '_' then letters, digits and '_'; or a
-// numeral, -?(.[0-9]+|[0-9]+(.[0-9]*)?).
+// A word Graphviz reads as a keyword, in any letter case.
+bool keyword(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "node" || lower == "edge" || lower == "graph" || lower == "digraph" || lower == "subgraph" ||
+         lower == "strict";
+}
+
+// Graphviz's bare forms: a letter or '_' then letters, digits and '_', not a
+// keyword; or a numeral, -?(.[0-9]+|[0-9]+(.[0-9]*)?).
 bool bare_id(std::string_view s) {
   if (s.empty()) return false;
   if (is_letter(s[0])) {
     for (char c : s)
       if (!is_letter(c) && !is_digit(c)) return false;
-    return true;
+    return !keyword(s);
   }
   std::size_t i = s[0] == '-' ? 1 : 0;
   std::size_t digits = 0;

@@ -3,6 +3,7 @@
 
 #include "orientation/compare.hpp"
 
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -32,7 +33,7 @@ void tag_unchosen_test_arcs(IloCplex cplex) {
   for (boost::tie(curr_edge, edge_end) = edges(bi_graph); curr_edge != edge_end; ++curr_edge) {
     if (get(hidden_map, *curr_edge) == 0) continue;
     IloNumVar currVar = get(vars_map, *curr_edge);
-    const int val = static_cast<int>(cplex.getValue(currVar));
+    const int val = solved_binary(cplex.getValue(currVar));
     if (val == 1) {
       edge_descriptor opposite_edge;
       bool bRet;
@@ -56,6 +57,13 @@ void remove_tagged_test_arcs() {
 }
 
 }  // namespace
+
+int solved_binary(double value) {
+  const double nearest = std::round(value);
+  if (nearest == 0.0) return 0;
+  if (nearest == 1.0) return 1;
+  return -1;
+}
 
 int compare(IloCplex cplex, IloModel /*model*/, int gap) {
   int num_of_changes = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "network_builder.hpp"
@@ -82,6 +84,21 @@ TEST(Compare, CountersBecomePrioritiesAndTestDirectionsAreApplied) {
   std::vector<std::pair<int, int>> kept(ARCS.begin(), ARCS.begin() + 12);
   kept.emplace_back(F, E);
   EXPECT_EQ(remaining, kept);
+}
+
+// A solved value counts as its nearest integer: the solver returns binary
+// values only within its integrality tolerance.
+TEST(Compare, SolvedValueCountsAsItsNearestInteger) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {
+      {1.0, 1}, {0.99999999999999989, 1}, {0.9999, 1}, {1.3, 1}, {0.5, 1}, {1.49, 1},
+      {0.0, 0}, {-0.0, 0}, {0.2, 0}, {-0.0001, 0}, {0.49, 0}, {-0.49, 0},
+      {1.5, -1}, {2.0, -1}, {-0.5, -1}, {-1.0, -1}, {1e300, -1}, {nan, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(solved_binary(c.value), c.expected) << c.value;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 //   initial_graph.txt, shortest.lp, solution_graph.txt   compared when present
 //   absent      output file names, one per line, that must not exist
 // Every model the program exports is read back by the cbc and glpsol
-// programs, which must find the optimum the program printed.
+// programs, which must find the optimum the program printed, and every DOT
+// file it writes by Graphviz's dot, which must read it as a graph.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,12 @@ bool has_rows(const std::string& lp_text) {
   return rows != std::string::npos && lp_text.compare(rows + 11, 1, " ") == 0;
 }
 
+// Graphviz's dot reading the file: its status and what it printed.
+run_result read_by_graphviz(const fs::path& dot_file) {
+  require_program("dot");
+  return run_program("/bin/sh", {"-c", "dot -Tcanon \"$0\" 2>&1 >/dev/null", dot_file.string()});
+}
+
 class Fixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Fixture, OutputsMatch) {
@@ -59,6 +66,14 @@ TEST_P(Fixture, OutputsMatch) {
     if (!fs::exists(expected / name)) continue;
     ASSERT_TRUE(fs::exists(out.path() / name)) << name << " was not written";
     EXPECT_EQ(read_file(out.path() / name), read_file(expected / name)) << "in " << name;
+  }
+  // DOT has no way to write a NUL byte, so a name holding one is written as
+  // it stands and such a file is not Graphviz's to read.
+  for (const char* name : {"initial_graph.txt", "solution_graph.txt"}) {
+    const fs::path file = out.path() / name;
+    if (!fs::exists(file) || read_file(file).find('\0') != std::string::npos) continue;
+    const run_result graphviz = read_by_graphviz(file);
+    EXPECT_EQ(graphviz.status, 0) << name << " as Graphviz reads it: " << graphviz.out;
   }
   std::istringstream absent(read_file(expected / "absent"));
   for (std::string name; std::getline(absent, name);) {
