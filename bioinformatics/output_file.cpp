@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -13,18 +14,33 @@ namespace {
 
 [[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
+// The longest name the directory takes.
+std::size_t name_max(int directory) {
+  const long max = ::fpathconf(directory, _PC_NAME_MAX);
+  return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
+}
+
 }  // namespace
 
 // The temporary's name is unique to this process (its pid and a counter),
 // and O_EXCL makes sure it is new, so two runs never write one file; mode
-// 0666 lets the umask decide the permissions, as for a plain creation.
-output_file::output_file(std::string path) : path_(std::move(path)) {
+// 0666 lets the umask decide the permissions, as for a plain creation. The
+// name and the file's are both taken relative to the directory, so the
+// temporary's longer name never meets the limit on whole paths.
+output_file::output_file(std::string path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  name_ = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory_ < 0) fail("open");
+  const std::size_t max = name_max(directory_);
   static std::atomic<unsigned> counter{0};
   for (;;) {
-    temporary_ = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temporary_ = name_.substr(0, max > suffix.size() ? max - suffix.size() : 0) + suffix;
+    fd_ = ::openat(directory_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) return;
-    if (errno != EEXIST) fail("open");
+    if (errno != EEXIST) discard_and_fail("open");
   }
 }
 
@@ -41,8 +57,10 @@ void output_file::write(std::string_view bytes) {
 
 void output_file::commit() {
   const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) discard_and_fail("commit");
+  if (::close(fd) != 0 || ::renameat(directory_, temporary_.c_str(), directory_, name_.c_str()) != 0)
+    discard_and_fail("commit");
   temporary_.clear();
+  discard();
 }
 
 void output_file::discard_and_fail(const char* what) {
@@ -54,6 +72,7 @@ void output_file::discard_and_fail(const char* what) {
 
 void output_file::discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlinkat(directory_, temporary_.c_str(), 0);
   temporary_.clear();
+  if (directory_ >= 0) ::close(std::exchange(directory_, -1));
 }

@@ -11,8 +11,11 @@
 // link at the path is replaced, not followed. The file gets the permissions
 // of a plain creation (0666 less the umask).
 //
-// Every failure throws std::system_error with the errno of the failing call;
-// a file that is not committed removes its temporary.
+// The temporary is named after the file, shortened where the whole would be
+// too long, and made in the directory through a descriptor of it: whenever
+// the path itself could be written, so can the temporary. So a failure is
+// the path's own, and every failure throws std::system_error with the errno
+// of the failing call; a file that is not committed removes its temporary.
 class output_file {
  public:
   explicit output_file(std::string path);
@@ -28,7 +31,8 @@ class output_file {
   // Removes the temporary and throws for the errno of the call that failed.
   [[noreturn]] void discard_and_fail(const char* what);
 
-  std::string path_;
-  std::string temporary_;
+  std::string name_;       // the file's name in its directory
+  std::string temporary_;  // the temporary's name there; empty once gone
+  int directory_ = -1;
   int fd_ = -1;
 };

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -64,6 +65,15 @@ void open_closed_standard_descriptors() {
   }
 }
 
+// A reader that closed standard output or error early, or a limit on the
+// size of files, would end the run by a signal in the middle of a write.
+// Ignored, they make the write fail instead: an output file is then reported
+// and its temporary removed, and the other files are still written.
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 // Every output is written and flushed by now. Destroying the network and the
 // model object by object would only give their memory back to a process
 // that is ending, at the cost of a pass over millions of objects, so the
@@ -100,6 +110,7 @@ int run(char** argv) {
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
+  ignore_write_signals();
   if (argc != 3) {
     std::cout << "Invalid arguments for preprocessing. needed 2 arguments: Input directory and "
                  "output directory"

@@ -119,9 +119,14 @@ class ProgressEvents : public CbcEventHandler {
 // descriptor 2 is closed); the destructor flushes and puts it back, also
 // when the solve throws. When descriptor 1 cannot be pointed elsewhere it is
 // left alone and the solve must be run without its log.
+//
+// The log is best effort: a standard error that fails (full, read-only, a
+// closed pipe) leaves the error states of stdout and std::cout set, so they
+// are put back as they were before the solve. Should descriptor 1 not come
+// back, std::cout is failed for good: its lines would go to standard error.
 class SolveLog {
  public:
-  SolveLog() {
+  SolveLog() : cout_state_(std::cout.rdstate()), stdout_failed_(std::ferror(stdout) != 0) {
     flush();
     saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);  // never onto 0..2, which may be closed
     if (saved_ < 0) return;
@@ -138,9 +143,13 @@ class SolveLog {
   ~SolveLog() {
     if (saved_ < 0) return;
     flush();
-    while (::dup2(saved_, 1) < 0 && errno == EINTR) {
+    int restored;
+    while ((restored = ::dup2(saved_, 1)) < 0 && errno == EINTR) {
     }
     ::close(saved_);
+    if (!stdout_failed_) std::clearerr(stdout);
+    std::cout.clear(cout_state_);
+    if (restored != 1) std::cout.setstate(std::ios::badbit);
   }
 
   SolveLog(const SolveLog&) = delete;
@@ -154,6 +163,8 @@ class SolveLog {
     std::fflush(stdout);
   }
 
+  std::ios::iostate cout_state_;
+  bool stdout_failed_;
   int saved_ = -1;
   bool redirected_ = false;
 };

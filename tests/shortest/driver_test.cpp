@@ -1,6 +1,7 @@
 // The command line, the output paths and the exit status of a run.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/run_program.hpp"
 
@@ -107,6 +108,18 @@ TEST(Run, OutputFilesAreReplaced) {
   EXPECT_EQ(read_file(out.path() / "solution_graph.txt"), "digraph G {\n}\n");
   EXPECT_EQ(read_file(out.path() / "shortest.lp").find('x' + std::string(20, 'x')),
             std::string::npos);
+}
+
+// Output names up to the longest the directory takes are written, though
+// each file is first written under a longer temporary name.
+TEST(Run, OutputNamesOfTheLongestLengthAreWritten) {
+  temp_dir in, out;
+  const std::size_t name_max = static_cast<std::size_t>(pathconf(out.path().c_str(), _PC_NAME_MAX));
+  const std::string prefix(name_max - std::string("solution_graph.txt").size(), 'o');
+  const run_result run = run_program(SHORTEST_BINARY, {in.arg(), out.arg() + prefix});
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* name : {"initial_graph.txt", "shortest.lp", "solution_graph.txt"})
+    EXPECT_TRUE(fs::exists(out.path() / (prefix + name))) << name;
 }
 
 }  // namespace

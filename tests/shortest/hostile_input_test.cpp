@@ -23,9 +23,9 @@ namespace {
 const char* const SOLVED_0 = "Solution status = Optimal\nSolution value  = 0\ncplex solver finished\n";
 const char* const SOLVED_1 = "Solution status = Optimal\nSolution value  = 1\ncplex solver finished\n";
 const int RUN_FAILED = 2;
-// Followed by the limit in KiB. The signal a write beyond it raises is
-// ignored, so that the write fails with EFBIG instead.
-const std::string FILE_LIMIT = "trap '' XFSZ; ulimit -f ";
+// Followed by the limit in KiB. The program itself ignores the signal a
+// write beyond it raises, so that the write fails with EFBIG instead.
+const std::string FILE_LIMIT = "ulimit -f ";
 
 struct arguments {
   std::string in, out;

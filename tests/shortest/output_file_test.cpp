@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -115,6 +116,47 @@ TEST(OutputFile, WritersOfOnePathDoNotMix) {
   second.commit();
   EXPECT_EQ(read_file(path), "second, longer");
   EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// The temporary's name is longer than the file's, yet wherever the file's
+// name and path fit, so does the temporary: a name of the longest length the
+// directory takes, and a path of the longest length the system takes, are
+// written; a name one byte longer fails for the name itself, leaving nothing
+// behind.
+TEST(OutputFile, TemporaryFitsWhereverThePathFits) {
+  temp_dir dir;
+  const std::size_t name_max = static_cast<std::size_t>(pathconf(dir.path().c_str(), _PC_NAME_MAX));
+  const std::size_t path_max = PATH_MAX - 1;  // the terminating NUL counts
+  fs::path deep = dir.path();
+  while (deep.string().size() + 1 + name_max < path_max) deep /= std::string(name_max, 'd');
+  fs::create_directories(deep);
+  const std::size_t last_name = path_max - deep.string().size() - 1;
+  ASSERT_LE(last_name, name_max);
+
+  const struct {
+    fs::path path;
+    int error;
+  } cases[] = {
+      {dir.path() / std::string(name_max, 'n'), 0},
+      {dir.path() / std::string(name_max + 1, 'n'), ENAMETOOLONG},
+      {deep / std::string(last_name, 'p'), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of([&] {
+                output_file file(c.path.string());
+                file.write("text");
+                file.commit();
+              }),
+              c.error)
+        << c.path.string().size() << " bytes";
+    if (c.error == 0) {
+      EXPECT_EQ(read_file(c.path), "text");
+    }
+    for (const auto& entry : fs::directory_iterator(c.path.parent_path()))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "temporary left";
+    std::error_code ignored;
+    fs::remove(c.path, ignored);
+  }
 }
 
 }  // namespace

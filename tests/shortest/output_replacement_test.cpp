@@ -91,8 +91,8 @@ TEST_P(OutputFailure, LeavesEarlierFilesAndNoTemporary) {
       write_file(path, EARLIER);
     }
   }
-  const std::string limit =
-      c.file_limit_kib.empty() ? "" : "trap '' XFSZ; ulimit -f " + c.file_limit_kib + "; ";
+  // The program ignores the signal of a write beyond the limit itself.
+  const std::string limit = c.file_limit_kib.empty() ? "" : "ulimit -f " + c.file_limit_kib + "; ";
 
   const run_result run = run_in_bash(limit, in.path(), out.path());
   EXPECT_EQ(run.status, 2) << run.out;

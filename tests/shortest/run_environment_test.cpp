@@ -1,7 +1,10 @@
 // The run as other tools and callers start it: through the dynamic loader,
-// under valgrind, with standard descriptors closed, or where no thread can be
-// created. Each completes like a plain run of the same fixture: status 0,
-// the same standard output and the same three output files.
+// under valgrind, with standard descriptors closed or failing, or where no
+// thread can be created. Each writes the same three output files as a plain
+// run of the same fixture. Where standard output works, the run is like the
+// plain one: status 0 and the same standard output (the solver's log on
+// standard error is best effort). Where standard output cannot be written,
+// the status is 2.
 
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -45,6 +48,7 @@ struct environment_case {
   // How to start the program on the fixture, given its usual arguments.
   std::function<start(const std::vector<std::string>& args)> make;
   bool under_sanitizer = true;  // false: cannot run a sanitized binary
+  bool stdout_fails = false;    // true: status 2, standard output not compared
 };
 
 void PrintTo(const environment_case& c, std::ostream* os) { *os << c.name; }
@@ -52,6 +56,29 @@ void PrintTo(const environment_case& c, std::ostream* os) { *os << c.name; }
 std::vector<std::string> prepend(std::vector<std::string> front, const std::vector<std::string>& args) {
   front.insert(front.end(), args.begin(), args.end());
   return front;
+}
+
+// The program under bash with the given redirections.
+start redirected(const std::string& redirections, const std::vector<std::string>& args) {
+  return start{"/bin/bash", prepend({"-c", "exec \"$0\" \"$@\" " + redirections, SHORTEST_BINARY}, args), {}};
+}
+
+// The program with descriptor fd on a pipe whose reader has gone: a FIFO is
+// opened for reading and writing, then onto fd for writing, and the reader
+// is closed, so every write to fd fails with EPIPE (or raises SIGPIPE).
+start on_closed_pipe(int fd, const std::vector<std::string>& args) {
+  const std::string script = "f=$(mktemp -u) && mkfifo \"$f\" && exec 3<>\"$f\" " + std::to_string(fd) +
+                             ">\"$f\" 3<&- && rm \"$f\" && exec \"$0\" \"$@\"";
+  return start{"/bin/bash", prepend({"-c", script, SHORTEST_BINARY}, args), {}};
+}
+
+// A library preloaded into the program (ASan would refuse one preloaded
+// ahead of its runtime unless told not to check).
+start preloaded(const char* library, const std::vector<std::string>& args) {
+  run_options options;
+  options.environment = {std::string("LD_PRELOAD=") + library};
+  if (SANITIZED_BUILD) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return start{SHORTEST_BINARY, args, options};
 }
 
 const std::vector<environment_case>& cases() {
@@ -82,14 +109,30 @@ const std::vector<environment_case>& cases() {
          return start{SHORTEST_BINARY, args, options};
        }},
       // No thread of its own is needed: a run where none can be created
-      // completes. (ASan would refuse a library preloaded ahead of its runtime.)
+      // completes.
       {"no_thread_can_be_created",
+       [](const std::vector<std::string>& args) { return preloaded(FAILING_PTHREAD_CREATE, args); }},
+      // A standard error that cannot be written loses the solver's log only.
+      {"standard_error_on_a_full_disk",
+       [](const std::vector<std::string>& args) { return redirected("2>/dev/full", args); }},
+      {"standard_error_open_for_reading",
+       [](const std::vector<std::string>& args) { return redirected("2</dev/null", args); }},
+      {"standard_error_a_pipe_without_reader",
+       [](const std::vector<std::string>& args) { return on_closed_pipe(2, args); }},
+      // A standard output that cannot be written fails the run, but only
+      // once every file is written.
+      {"standard_output_a_pipe_without_reader",
+       [](const std::vector<std::string>& args) { return on_closed_pipe(1, args); }, true, true},
+      {"standard_output_and_error_one_pipe_without_reader",
        [](const std::vector<std::string>& args) {
-         run_options options;
-         options.environment = {std::string("LD_PRELOAD=") + FAILING_PTHREAD_CREATE};
-         if (SANITIZED_BUILD) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-         return start{SHORTEST_BINARY, args, options};
-       }},
+         start how = on_closed_pipe(1, args);
+         how.args[1] += " 2>&1";
+         return how;
+       },
+       true, true},
+      {"standard_output_not_put_back_after_the_solve",
+       [](const std::vector<std::string>& args) { return preloaded(FAILING_STDOUT_RESTORE, args); }, true,
+       true},
   };
   return all;
 }
@@ -116,8 +159,12 @@ TEST_P(Environment, RunsLikeAPlainRun) {
   ASSERT_EQ(plain.run.status, 0);
 
   const outputs run = run_on_fixture(c.make({"input/", out.arg()}), out);
-  EXPECT_EQ(run.run.status, 0);
-  EXPECT_EQ(run.run.out, plain.run.out);
+  if (c.stdout_fails) {
+    EXPECT_EQ(run.run.status, 2);
+  } else {
+    EXPECT_EQ(run.run.status, 0);
+    EXPECT_EQ(run.run.out, plain.run.out);
+  }
   for (std::size_t i = 0; i < plain.files.size(); ++i)
     EXPECT_EQ(run.files[i], plain.files[i]) << OUTPUT_FILES[i];
 }
