@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
-# With --sanitize, builds and runs them under AddressSanitizer and
+# Installs what is missing, builds (RelWithDebInfo, in build/) and runs
+# every test. With --sanitize, builds and runs them under AddressSanitizer and
 # UndefinedBehaviorSanitizer instead (in build-sanitize/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

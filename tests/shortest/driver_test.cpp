@@ -50,7 +50,7 @@ TEST(Run, MissingOutputDirectoryIsAnErrorAndNothingIsSolved) {
   temp_dir in, out;
   const std::string missing = out.arg() + "no/such/dir/";
   const run_result run = run_program(SHORTEST_BINARY, {in.arg(), missing});
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.out.find("ERROR: cannot write " + missing + "initial_graph.txt: No such file or directory\n"),
             std::string::npos)
       << run.out;

@@ -1,13 +1,21 @@
 // The three output files are replaced whole or not at all: a file that
 // cannot be written leaves the file of an earlier run as it was, a symbolic
 // link at an output path is replaced rather than followed, a new file gets
-// 0666 less the umask, and runs sharing an output directory leave each file
-// as one complete version. No temporary is ever left behind.
+// 0666 less the umask, and a run within another run's writing into the same
+// directory leaves each file as one complete version. No temporary is ever
+// left behind.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include "shortest/small_networks.hpp"
 #include "support/run_program.hpp"
@@ -158,27 +166,101 @@ TEST(OutputFiles, NewFileModeIsPlainCreationLessUmask) {
   }
 }
 
-// Two runs with different outputs into one directory at the same time.
-TEST(OutputFiles, SimultaneousRunsLeaveOneCompleteVersionOfEachFile) {
-  const std::array<std::string, 3> first = plain_outputs(small_network);
-  const std::array<std::string, 3> second = plain_outputs(model_heavy_network);
+// A chain of 2,000 proteins with shortcuts and 441 knockout pairs along it:
+// a model of 0.4 MB, written over a few milliseconds.
+void long_model_network(const fs::path& in) {
+  const int n = 2000;
+  std::string names, directed, undirected, ko;
+  for (int i = 0; i < n; ++i) names += "P" + std::to_string(i) + "\n";
+  for (int i = 0; i + 1 < n; ++i) directed += "P" + std::to_string(i) + " P" + std::to_string(i + 1) + " 1\n";
+  for (int i = 0; i + 3 < n; i += 2)
+    undirected += "P" + std::to_string(i) + " P" + std::to_string(i + 3) + " 1\n";
+  for (int source = 0; source + 50 < n; source += 40)
+    for (int step = 5; step < 50; step += 5)
+      ko += "P" + std::to_string(source) + " P" + std::to_string(source + step) + " x\n";
+  write_file(in / "names.txt", names);
+  write_file(in / "test", "");
+  write_file(in / "directed", directed);
+  write_file(in / "undirected", undirected);
+  write_file(in / "ko", ko);
+}
+
+bool has_temporary_of(const fs::path& dir, const std::string& file) {
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(file + ".tmp-", 0) == 0) return true;
+  return false;
+}
+
+pid_t start_quietly(const fs::path& in, const fs::path& out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {SHORTEST_BINARY, in.string() + "/", out.string() + "/"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, SHORTEST_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start the program");
+  return pid;
+}
+
+int exit_status(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
+
+// Two runs with different outputs into one directory, the second entirely
+// within the first while the first is writing its model. The test watches
+// the directory until the first run's temporary of shortest.lp appears,
+// stops the run (SIGSTOP, confirmed by waitpid) and takes it as held if
+// shortest.lp itself is still absent: the run is then between creating its
+// temporary and renaming it. The second run starts and ends in that state,
+// and the first continues after it. The first run's writing is only a few
+// milliseconds, so the watch can miss it; the test tries again, and fails
+// if no attempt held the run.
+TEST(OutputFiles, RunWithinAnotherRunsWritingLeavesOneCompleteVersionOfEachFile) {
+  const std::array<std::string, 3> first = plain_outputs(long_model_network);
+  const std::array<std::string, 3> second = plain_outputs(small_network);
   temp_dir in_first, in_second;
-  small_network(in_first.path());
-  model_heavy_network(in_second.path());
-  for (int round = 0; round < 5; ++round) {
+  long_model_network(in_first.path());
+  small_network(in_second.path());
+
+  bool held = false;
+  for (int attempt = 0; attempt < 100 && !held; ++attempt) {
     temp_dir out;
-    const run_result run = run_program(
-        "/bin/bash",
-        {"-c", "\"$0\" \"$1\" \"$3\" & a=$!; \"$0\" \"$2\" \"$3\" & b=$!; wait $a && wait $b",
-         SHORTEST_BINARY, in_first.arg(), in_second.arg(), out.arg()});
-    EXPECT_EQ(run.status, 0) << "round " << round;
-    for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i) {
-      const std::string content = read_file(out.path() / OUTPUT_FILES[i]);
-      EXPECT_TRUE(content == first[i] || content == second[i])
-          << "round " << round << ", " << OUTPUT_FILES[i] << " mixed:\n" << content;
+    const pid_t pid = start_quietly(in_first.path(), out.path());
+    int wstatus = 0;
+    bool stopped = false;
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+      if (has_temporary_of(out.path(), "shortest.lp")) {
+        kill(pid, SIGSTOP);
+        stopped = waitpid(pid, &wstatus, WUNTRACED) == pid && WIFSTOPPED(wstatus);
+        break;
+      }
     }
-    EXPECT_EQ(temporaries(out.path()), std::vector<std::string>{});
+    if (!stopped) {
+      EXPECT_EQ(exit_status(wstatus), 0) << "attempt " << attempt;
+      continue;
+    }
+    held = !fs::exists(out.path() / "shortest.lp");
+    if (held) {
+      const run_result within = run_program(SHORTEST_BINARY, {in_second.arg(), out.arg()});
+      EXPECT_EQ(within.status, 0);
+      for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i)
+        EXPECT_EQ(read_file(out.path() / OUTPUT_FILES[i]), second[i]) << OUTPUT_FILES[i];
+      EXPECT_TRUE(has_temporary_of(out.path(), "shortest.lp"));
+    }
+    kill(pid, SIGCONT);
+    waitpid(pid, &wstatus, 0);
+    EXPECT_EQ(exit_status(wstatus), 0) << "attempt " << attempt;
+    if (held) {
+      EXPECT_EQ(read_file(out.path() / "initial_graph.txt"), second[0]);
+      EXPECT_EQ(read_file(out.path() / "shortest.lp"), first[1]);
+      EXPECT_EQ(read_file(out.path() / "solution_graph.txt"), first[2]);
+      EXPECT_EQ(temporaries(out.path()), std::vector<std::string>{});
+    }
   }
+  EXPECT_TRUE(held) << "no attempt caught the first run writing its model";
 }
 
 }  // namespace
