@@ -166,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip,
                                            instance{2, 100, 250, 30, 20, 8, 6},
                                            instance{3, 150, 400, 40, 25, 10, 6},
                                            instance{4, 200, 500, 50, 30, 12, 8},
-                                           instance{5, 200, 600, 20, 40, 14, 8}),
+                                           instance{5, 200, 600, 20, 40, 14, 8},
+                                           // CBC returns 0.99999999999999967 for the
+                                           // variable of a chosen test arc that decides
+                                           // the optimum.
+                                           instance{1229, 23, 61, 11, 31, 15, 6}),
                          [](const ::testing::TestParamInfo<instance>& param_info) {
                            return "seed" + std::to_string(param_info.param.seed);
                          });
