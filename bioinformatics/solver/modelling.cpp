@@ -79,9 +79,9 @@ int ColumnIndex::find_hashed(long id) const {
   }
 }
 
-// An id outside the array: the array grows to take it (at least doubling)
-// while that keeps it within a few entries per column; otherwise its
-// entries move into the hash table.
+// An id outside the array: the array grows to take it while the range of
+// ids stays within the limit; otherwise its entries move into the hash
+// table.
 int ColumnIndex::insert_slow(long id, int column) {
   if (hashed_) return insert_hashed(id, column);
   const long count = static_cast<long>(by_offset_.size());
@@ -97,13 +97,21 @@ int ColumnIndex::insert_slow(long id, int column) {
     std::vector<int>().swap(by_offset_);
     return insert_hashed(id, column);
   }
-  const long length = std::min(std::max({end - begin, 2 * count, 16L}), limit);
-  // Room is added on the side the new id came from; above a first id.
-  const long new_base = count > 0 && id < base_ ? std::max(0L, end - length) : begin;
-  std::vector<int> grown(static_cast<std::size_t>(length), -1);
-  std::copy(by_offset_.begin(), by_offset_.end(), grown.begin() + (base_ - new_base));
-  by_offset_ = std::move(grown);
-  base_ = new_base;
+  // At least doubling, so that the copies add up to a few per entry.
+  const long length = std::max({end - begin, 2 * count, 16L});
+  if (count == 0 || id > base_) {
+    if (count == 0) base_ = id;
+    by_offset_.resize(static_cast<std::size_t>(length), -1);
+  } else {
+    // Room below, down to id 0 at most.
+    const long new_base = std::max(0L, end - length);
+    std::vector<int> grown;
+    grown.reserve(static_cast<std::size_t>(end - new_base));
+    grown.assign(static_cast<std::size_t>(base_ - new_base), -1);
+    grown.insert(grown.end(), by_offset_.begin(), by_offset_.end());
+    by_offset_ = std::move(grown);
+    base_ = new_base;
+  }
   int& held = by_offset_[static_cast<std::size_t>(id - base_)];
   if (held < 0) held = column;
   return held;

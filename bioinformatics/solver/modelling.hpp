@@ -96,20 +96,18 @@ class ColumnIndex {
  public:
   // The column held for `id`, or -1.
   int find(long id) const {
-    if (hashed_) return find_hashed(id);
     const auto offset = static_cast<unsigned long>(id - base_);
-    return offset < by_offset_.size() ? by_offset_[offset] : -1;
+    if (offset < by_offset_.size()) return by_offset_[offset];
+    return hashed_ ? find_hashed(id) : -1;
   }
   // The column held for `id`; holds `column` (the number of columns so
   // far) for it first if it has none.
   int insert(long id, int column) {
-    if (!hashed_) {
-      const auto offset = static_cast<unsigned long>(id - base_);
-      if (offset < by_offset_.size()) {
-        int& held = by_offset_[offset];
-        if (held < 0) held = column;
-        return held;
-      }
+    const auto offset = static_cast<unsigned long>(id - base_);
+    if (offset < by_offset_.size()) {
+      int& held = by_offset_[offset];
+      if (held < 0) held = column;
+      return held;
     }
     return insert_slow(id, column);
   }
@@ -131,7 +129,7 @@ class ColumnIndex {
   int insert_hashed(long id, int column);
   void grow_table();
 
-  bool hashed_ = false;
+  bool hashed_ = false;  // then the array is empty
   // The array: the column of id base_ + i at i, -1 for none.
   long base_ = 0;
   std::vector<int> by_offset_;
