@@ -1,6 +1,7 @@
 // The modelling layer at scale: building a model of 10^6 rows and 10^6
 // columns, settling the names its LP text gets, and exporting it as LP text
-// (reported in bytes per second).
+// (reported in bytes per second); and a model of one row made after
+// millions of variables were made and dropped (ids are process-wide).
 //
 //   solver_benchmark [--benchmark_filter=...]
 //
@@ -91,5 +92,24 @@ void BM_ExportModel(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_ExportModel)->Unit(benchmark::kMillisecond);
+
+// A model of one row of two new variables, after `state.range(0)` variables
+// were made and dropped in this process (in addition to those made by the
+// benchmarks before it). Time per model; index_bytes is what the model
+// holds to find its columns.
+void BM_OneRowModelAfterManyIds(benchmark::State& state) {
+  IloEnv env;
+  for (long i = 0; i < state.range(0); ++i) IloNumVar dropped(env, 0.0, 1.0, IloNumVar::Bool);
+  std::size_t index_bytes = 0;
+  for (auto _ : state) {
+    IloModel model(env);
+    IloNumVar x(env, 0.0, 1.0, IloNumVar::Bool);
+    IloNumVar y(env, 0.0, 1.0, IloNumVar::Bool);
+    model.add(x + y <= 1);
+    index_bytes = model.data().column_index.bytes();
+  }
+  state.counters["index_bytes"] = static_cast<double>(index_bytes);
+}
+BENCHMARK(BM_OneRowModelAfterManyIds)->Arg(0)->Arg(5000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -67,14 +67,90 @@ void LinearData::add(const LinearData& other, double factor) {
   constant += factor * other.constant;
 }
 
-int ModelData::enter(const std::shared_ptr<VarData>& var) {
-  const auto id = static_cast<std::size_t>(var->id);
-  if (id >= column_by_id.size()) column_by_id.resize(std::max(id + 1, 2 * column_by_id.size()), -1);
-  int& column = column_by_id[id];
-  if (column < 0) {
-    column = static_cast<int>(columns.size());
-    columns.push_back(var);
+std::size_t ColumnIndex::bytes() const {
+  return by_offset_.capacity() * sizeof(int) + slots_.capacity() * sizeof(Slot);
+}
+
+int ColumnIndex::find_hashed(long id) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(id);; i = (i + 1) & mask) {
+    if (slots_[i].id == id) return slots_[i].column;
+    if (slots_[i].id < 0) return -1;
   }
+}
+
+// An id outside the array: the array grows to take it while the range of
+// ids stays within the limit; otherwise its entries move into the hash
+// table.
+int ColumnIndex::insert_slow(long id, int column) {
+  if (hashed_) return insert_hashed(id, column);
+  const long count = static_cast<long>(by_offset_.size());
+  const long end = count == 0 ? id + 1 : std::max(base_ + count, id + 1);
+  const long begin = count == 0 ? id : std::min(base_, id);
+  const long limit = 8 * (static_cast<long>(column) + 1) + 1024;
+  if (end - begin > limit) {
+    hashed_ = true;
+    for (long i = 0; i < count; ++i) {
+      const int held = by_offset_[static_cast<std::size_t>(i)];
+      if (held >= 0) insert_hashed(base_ + i, held);
+    }
+    std::vector<int>().swap(by_offset_);
+    return insert_hashed(id, column);
+  }
+  // At least doubling, so that the copies add up to a few per entry.
+  const long length = std::max({end - begin, 2 * count, 16L});
+  if (count == 0 || id > base_) {
+    if (count == 0) base_ = id;
+    by_offset_.resize(static_cast<std::size_t>(length), -1);
+  } else {
+    // Room below, down to id 0 at most.
+    const long new_base = std::max(0L, end - length);
+    std::vector<int> grown;
+    grown.reserve(static_cast<std::size_t>(end - new_base));
+    grown.assign(static_cast<std::size_t>(base_ - new_base), -1);
+    grown.insert(grown.end(), by_offset_.begin(), by_offset_.end());
+    by_offset_ = std::move(grown);
+    base_ = new_base;
+  }
+  int& held = by_offset_[static_cast<std::size_t>(id - base_)];
+  if (held < 0) held = column;
+  return held;
+}
+
+void ColumnIndex::grow_table() {
+  std::vector<Slot> old = std::move(slots_);
+  const std::size_t size = old.empty() ? 16 : 2 * old.size();
+  slots_.assign(size, Slot{-1, -1});
+  shift_ = 64;
+  for (std::size_t n = size; n > 1; n >>= 1) --shift_;
+  for (const Slot& slot : old) {
+    if (slot.id < 0) continue;
+    std::size_t i = home(slot.id);
+    while (slots_[i].id >= 0) i = (i + 1) & (size - 1);
+    slots_[i] = slot;
+  }
+}
+
+int ColumnIndex::insert_hashed(long id, int column) {
+  std::size_t i = 0;
+  if (!slots_.empty()) {
+    for (i = home(id); slots_[i].id >= 0; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].id == id) return slots_[i].column;
+    }
+  }
+  if (2 * (used_ + 1) > slots_.size()) {
+    grow_table();
+    for (i = home(id); slots_[i].id >= 0; i = (i + 1) & (slots_.size() - 1)) {
+    }
+  }
+  slots_[i] = Slot{id, column};
+  ++used_;
+  return column;
+}
+
+int ModelData::enter(const std::shared_ptr<VarData>& var) {
+  const int column = column_index.insert(var->id, static_cast<int>(columns.size()));
+  if (column == static_cast<int>(columns.size())) columns.push_back(var);
   return column;
 }
 
@@ -84,10 +160,7 @@ void ModelData::catch_up() {
   for (; objective_terms_entered < terms.size(); ++objective_terms_entered) enter(terms[objective_terms_entered].var);
 }
 
-int ModelData::column_of(const VarData& var) const {
-  const auto id = static_cast<std::size_t>(var.id);
-  return id < column_by_id.size() ? column_by_id[id] : -1;
-}
+int ModelData::column_of(const VarData& var) const { return column_index.find(var.id); }
 
 }  // namespace mip
 

@@ -81,16 +81,71 @@ struct ObjectiveData : ExtractableData {
   LinearData linear;
 };
 
+// The column of each variable of one model, by the variable's id. Its size
+// follows the model's own columns, not the largest id the process has
+// issued, so a model made after millions of other objects costs no more
+// than the first one.
+//
+// While the model's ids lie close together (the program's variables are
+// made for its one model, their ids interleaved with its rows'), the
+// columns are an array over the range of ids seen: one read per lookup,
+// neighbouring ids in neighbouring entries. Once that range would pass
+// eight entries per column and 1024 more (a model of old and new
+// variables), the index becomes a hash table for good.
+class ColumnIndex {
+ public:
+  // The column held for `id`, or -1.
+  int find(long id) const {
+    const auto offset = static_cast<unsigned long>(id - base_);
+    if (offset < by_offset_.size()) return by_offset_[offset];
+    return hashed_ ? find_hashed(id) : -1;
+  }
+  // The column held for `id`; holds `column` (the number of columns so
+  // far) for it first if it has none.
+  int insert(long id, int column) {
+    const auto offset = static_cast<unsigned long>(id - base_);
+    if (offset < by_offset_.size()) {
+      int& held = by_offset_[offset];
+      if (held < 0) held = column;
+      return held;
+    }
+    return insert_slow(id, column);
+  }
+  // Bytes of the array or the table.
+  std::size_t bytes() const;
+
+ private:
+  // Hash table: linear probing, at most half full.
+  struct Slot {
+    long id;  // -1: empty (ids start at 0)
+    int column;
+  };
+  // Fibonacci hashing spreads ids of any spacing over the table.
+  std::size_t home(long id) const {
+    return static_cast<std::size_t>((static_cast<unsigned long long>(id) * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  int find_hashed(long id) const;
+  int insert_slow(long id, int column);
+  int insert_hashed(long id, int column);
+  void grow_table();
+
+  bool hashed_ = false;  // then the array is empty
+  // The array: the column of id base_ + i at i, -1 for none.
+  long base_ = 0;
+  std::vector<int> by_offset_;
+  std::vector<Slot> slots_;
+  unsigned shift_ = 64;
+  std::size_t used_ = 0;
+};
+
 // A model alone knows which of the variables are its columns, so a variable
 // may be a column of several models, each with its own position.
 struct ModelData {
   std::vector<std::shared_ptr<VarData>> columns;
   std::vector<std::shared_ptr<RowData>> rows;
   std::shared_ptr<ObjectiveData> objective;
-  // The column of each variable by its id, -1 for none: ids are dense and
-  // never reused, and an array read is the cheapest lookup for the one
-  // made per row term.
-  std::vector<int> column_by_id;
+  // The column of each of its variables; one lookup per row term added.
+  ColumnIndex column_index;
   // The column of every row term, row after row: the export and the solve
   // read these rather than look each term up.
   std::vector<int> term_columns;

@@ -177,4 +177,91 @@ TEST(Model, SolverSeesEverythingAddedAfterItWasMade) {
   EXPECT_EQ(m.cplex.getValue(m.o_B_C), 1.0);
 }
 
+// Issues `count` ids, as making and dropping that many objects would.
+void issue_ids(long count) {
+  IloEnv env;
+  for (long i = 0; i < count; ++i) env.newId();
+}
+
+IloNumVar variable(const char* name = nullptr) { return IloNumVar(IloEnv(), 0.0, 1.0, IloNumVar::Float, name); }
+
+// What a model holds to find its columns follows its own columns, not the
+// largest id the process has issued, whether its variables are all new or
+// some of them were made before millions of other ids.
+TEST(ColumnIndex, SizeFollowsTheModelsOwnColumns) {
+  IloNumVar old = variable();
+  issue_ids(4'000'000);
+  for (const bool with_old : {false, true}) {
+    IloModel model{IloEnv()};
+    IloNumVar x = variable();
+    model.add(x + (with_old ? old : variable()) <= 1);
+    EXPECT_LE(model.data().column_index.bytes(), 1024u) << "with an old variable: " << with_old;
+  }
+}
+
+// Columns are found by id whatever the spacing of the ids: every variable
+// finds its own column after the table has grown many times, and one not
+// in the model finds none.
+TEST(ColumnIndex, EveryColumnFoundWhateverTheSpacingOfIds) {
+  for (const long gap : {0L, 1L, 6L, 1023L, 4095L}) {
+    IloModel model{IloEnv()};
+    std::vector<IloNumVar> vars;
+    for (int i = 0; i < 2000; ++i) {
+      vars.push_back(variable());
+      issue_ids(gap);
+      if (i % 2 == 1) model.add(vars[static_cast<std::size_t>(i)] + vars[static_cast<std::size_t>(i - 1)] <= 1);
+    }
+    IloNumVar outside = variable();
+    issue_ids(100'000);
+    vars.push_back(variable());  // far from the others: enters last
+    model.add(vars.back() <= 1);
+    const mip::ModelData& data = model.data();
+    ASSERT_EQ(data.columns.size(), vars.size()) << "gap " << gap;
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      const int expected = static_cast<int>(i + 1 == vars.size() ? i : i % 2 == 1 ? i - 1 : i + 1);
+      ASSERT_EQ(data.column_of(*vars[i].impl()), expected) << "gap " << gap << ", variable " << i;
+    }
+    EXPECT_EQ(data.column_of(*outside.impl()), -1) << "gap " << gap;
+    EXPECT_LE(data.column_index.bytes(), 64 * vars.size()) << "gap " << gap;
+  }
+}
+
+// A variable in two models has each model's own column; a model whose
+// first variables are old and later ones new, or the other way round, finds
+// all of them, and a row's terms get the right columns.
+TEST(ColumnIndex, ColumnsOfOldAndNewVariablesInSeveralModels) {
+  IloNumVar old_a = variable("old_a");
+  IloNumVar old_b = variable("old_b");
+  issue_ids(1'000'000);
+  IloNumVar new_a = variable("new_a");
+  IloNumVar new_b = variable("new_b");
+
+  IloModel old_first{IloEnv()};
+  old_first.add(old_a + old_b <= 1);
+  old_first.add(new_a + old_b <= 1);
+  old_first.add(new_b + new_a <= 1);
+  IloModel new_first{IloEnv()};
+  new_first.add(new_b + new_a <= 1);
+  new_first.add(old_b + new_b <= 1);
+  new_first.add(old_a <= 1);
+
+  EXPECT_EQ(column_names(old_first), (std::vector<std::string>{"old_a", "old_b", "new_a", "new_b"}));
+  EXPECT_EQ(column_names(new_first), (std::vector<std::string>{"new_b", "new_a", "old_b", "old_a"}));
+  const std::vector<IloNumVar> all = {old_a, old_b, new_a, new_b};
+  for (const IloModel& model : {old_first, new_first}) {
+    const mip::ModelData& data = model.data();
+    for (const IloNumVar& var : all) {
+      const int column = data.column_of(*var.impl());
+      ASSERT_GE(column, 0) << var.getName();
+      EXPECT_EQ(data.columns[static_cast<std::size_t>(column)], var.impl()) << var.getName();
+    }
+    std::size_t k = 0;
+    for (const auto& row : data.rows) {
+      for (const mip::Term& term : row->terms) {
+        EXPECT_EQ(data.term_columns[k++], data.column_of(*term.var)) << term.var->name;
+      }
+    }
+  }
+}
+
 }  // namespace
