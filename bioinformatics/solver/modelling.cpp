@@ -68,22 +68,19 @@ void LinearData::add(const LinearData& other, double factor) {
 }
 
 std::size_t ColumnIndex::bytes() const {
-  return by_offset_.capacity() * sizeof(int) + slots_.capacity() * sizeof(Slot);
+  const std::size_t node = sizeof(void*) + sizeof(std::pair<const long, int>);
+  return by_offset_.capacity() * sizeof(int) + by_id_.bucket_count() * sizeof(void*) + by_id_.size() * node;
 }
 
 int ColumnIndex::find_hashed(long id) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(id);; i = (i + 1) & mask) {
-    if (slots_[i].id == id) return slots_[i].column;
-    if (slots_[i].id < 0) return -1;
-  }
+  const auto it = by_id_.find(id);
+  return it == by_id_.end() ? -1 : it->second;
 }
 
 // An id outside the array: the array grows to take it while the range of
-// ids stays within the limit; otherwise its entries move into the hash
-// table.
+// ids stays within the limit; otherwise its entries move into the map.
 int ColumnIndex::insert_slow(long id, int column) {
-  if (hashed_) return insert_hashed(id, column);
+  if (hashed_) return by_id_.emplace(id, column).first->second;
   const long count = static_cast<long>(by_offset_.size());
   const long end = count == 0 ? id + 1 : std::max(base_ + count, id + 1);
   const long begin = count == 0 ? id : std::min(base_, id);
@@ -92,10 +89,10 @@ int ColumnIndex::insert_slow(long id, int column) {
     hashed_ = true;
     for (long i = 0; i < count; ++i) {
       const int held = by_offset_[static_cast<std::size_t>(i)];
-      if (held >= 0) insert_hashed(base_ + i, held);
+      if (held >= 0) by_id_.emplace(base_ + i, held);
     }
     std::vector<int>().swap(by_offset_);
-    return insert_hashed(id, column);
+    return by_id_.emplace(id, column).first->second;
   }
   // At least doubling, so that the copies add up to a few per entry.
   const long length = std::max({end - begin, 2 * count, 16L});
@@ -115,37 +112,6 @@ int ColumnIndex::insert_slow(long id, int column) {
   int& held = by_offset_[static_cast<std::size_t>(id - base_)];
   if (held < 0) held = column;
   return held;
-}
-
-void ColumnIndex::grow_table() {
-  std::vector<Slot> old = std::move(slots_);
-  const std::size_t size = old.empty() ? 16 : 2 * old.size();
-  slots_.assign(size, Slot{-1, -1});
-  shift_ = 64;
-  for (std::size_t n = size; n > 1; n >>= 1) --shift_;
-  for (const Slot& slot : old) {
-    if (slot.id < 0) continue;
-    std::size_t i = home(slot.id);
-    while (slots_[i].id >= 0) i = (i + 1) & (size - 1);
-    slots_[i] = slot;
-  }
-}
-
-int ColumnIndex::insert_hashed(long id, int column) {
-  std::size_t i = 0;
-  if (!slots_.empty()) {
-    for (i = home(id); slots_[i].id >= 0; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].id == id) return slots_[i].column;
-    }
-  }
-  if (2 * (used_ + 1) > slots_.size()) {
-    grow_table();
-    for (i = home(id); slots_[i].id >= 0; i = (i + 1) & (slots_.size() - 1)) {
-    }
-  }
-  slots_[i] = Slot{id, column};
-  ++used_;
-  return column;
 }
 
 int ModelData::enter(const std::shared_ptr<VarData>& var) {

@@ -88,10 +88,10 @@ struct ObjectiveData : ExtractableData {
 //
 // While the model's ids lie close together (the program's variables are
 // made for its one model, their ids interleaved with its rows'), the
-// columns are an array over the range of ids seen: one read per lookup,
-// neighbouring ids in neighbouring entries. Once that range would pass
-// eight entries per column and 1024 more (a model of old and new
-// variables), the index becomes a hash table for good.
+// columns are an array over the range of ids seen: one read per lookup, the
+// cheapest for the one lookup per row term. Once that range would pass eight
+// entries per column and 1024 more (a model of old and new variables), the
+// index becomes a hash map for good.
 class ColumnIndex {
  public:
   // The column held for `id`, or -1.
@@ -111,31 +111,19 @@ class ColumnIndex {
     }
     return insert_slow(id, column);
   }
-  // Bytes of the array or the table.
+  // Bytes of the array or the map (its buckets and nodes, less the heap's
+  // own overhead).
   std::size_t bytes() const;
 
  private:
-  // Hash table: linear probing, at most half full.
-  struct Slot {
-    long id;  // -1: empty (ids start at 0)
-    int column;
-  };
-  // Fibonacci hashing spreads ids of any spacing over the table.
-  std::size_t home(long id) const {
-    return static_cast<std::size_t>((static_cast<unsigned long long>(id) * 0x9E3779B97F4A7C15ULL) >> shift_);
-  }
   int find_hashed(long id) const;
   int insert_slow(long id, int column);
-  int insert_hashed(long id, int column);
-  void grow_table();
 
   bool hashed_ = false;  // then the array is empty
   // The array: the column of id base_ + i at i, -1 for none.
   long base_ = 0;
   std::vector<int> by_offset_;
-  std::vector<Slot> slots_;
-  unsigned shift_ = 64;
-  std::size_t used_ = 0;
+  std::unordered_map<long, int> by_id_;
 };
 
 // A model alone knows which of the variables are its columns, so a variable
