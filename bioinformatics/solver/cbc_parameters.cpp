@@ -28,6 +28,9 @@
 // - -probingCuts, -knapsackCuts, -mixedIntegerRoundingCuts and
 //   -flowCoverCuts off: they find no cut in these models. Gomory and two-MIR
 //   cuts stay: they close the gap at the root.
+// - -zeroHalfCuts off: it finds no cut in these models either, and every
+//   call takes a list of ten million entries (80 MB of address space),
+//   which under a memory limit was most of what a small run needs.
 // - No threads: these models are solved at the root node, where CBC's
 //   threads give nothing.
 // Root relaxation (RootAlg 1 and 3): Clp's primal simplex after Clp's
@@ -62,7 +65,8 @@ std::vector<std::string> cbc_arguments(const Parameters& parameters) {
   }
   if (parameters.dive_type == 3) arguments.insert(arguments.end(), {"-DivingGuided", "on"});
   arguments.insert(arguments.end(), {"-preprocess", "off", "-probingCuts", "off", "-knapsackCuts", "off",
-                                     "-mixedIntegerRoundingCuts", "off", "-flowCoverCuts", "off", "-solve", "-quit"});
+                                     "-mixedIntegerRoundingCuts", "off", "-flowCoverCuts", "off", "-zeroHalfCuts", "off",
+                                     "-solve", "-quit"});
   return arguments;
 }
 

@@ -24,6 +24,7 @@
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
+#include "solver/cbc_allocation.hpp"
 #include "solver/lp_writer.hpp"
 
 namespace mip {
@@ -118,7 +119,8 @@ class ProgressEvents : public CbcEventHandler {
 // this object descriptor 1 points at standard error (at /dev/null when
 // descriptor 2 is closed); the destructor flushes and puts it back, also
 // when the solve throws. When descriptor 1 cannot be pointed elsewhere it is
-// left alone and the solve must be run without its log.
+// left alone and the solve must be run without its log. A failed C-style
+// allocation in CBC writes its ERROR line to the saved standard output.
 //
 // The log is best effort: a standard error that fails (full, read-only, a
 // closed pipe) leaves the error states of stdout and std::cout set, so they
@@ -137,12 +139,15 @@ class SolveLog {
     if (!redirected_) {
       ::close(saved_);
       saved_ = -1;
+      return;
     }
+    set_out_of_memory_descriptor(saved_);
   }
 
   ~SolveLog() {
     if (saved_ < 0) return;
     flush();
+    set_out_of_memory_descriptor(STDOUT_FILENO);
     int restored;
     while ((restored = ::dup2(saved_, 1)) < 0 && errno == EINTR) {
     }
