@@ -80,13 +80,12 @@ int ColumnIndex::find_hashed(long id) const {
 // An id outside the array: the array grows to take it while the range of
 // ids stays within the limit; otherwise its entries move into the map.
 int ColumnIndex::insert_slow(long id, int column) {
-  if (hashed_) return by_id_.emplace(id, column).first->second;
+  if (!by_id_.empty()) return by_id_.emplace(id, column).first->second;
   const long count = static_cast<long>(by_offset_.size());
   const long end = count == 0 ? id + 1 : std::max(base_ + count, id + 1);
   const long begin = count == 0 ? id : std::min(base_, id);
   const long limit = 8 * (static_cast<long>(column) + 1) + 1024;
   if (end - begin > limit) {
-    hashed_ = true;
     for (long i = 0; i < count; ++i) {
       const int held = by_offset_[static_cast<std::size_t>(i)];
       if (held >= 0) by_id_.emplace(base_ + i, held);

@@ -98,7 +98,7 @@ class ColumnIndex {
   int find(long id) const {
     const auto offset = static_cast<unsigned long>(id - base_);
     if (offset < by_offset_.size()) return by_offset_[offset];
-    return hashed_ ? find_hashed(id) : -1;
+    return by_id_.empty() ? -1 : find_hashed(id);
   }
   // The column held for `id`; holds `column` (the number of columns so
   // far) for it first if it has none.
@@ -119,10 +119,10 @@ class ColumnIndex {
   int find_hashed(long id) const;
   int insert_slow(long id, int column);
 
-  bool hashed_ = false;  // then the array is empty
   // The array: the column of id base_ + i at i, -1 for none.
   long base_ = 0;
   std::vector<int> by_offset_;
+  // The map, empty until the index becomes one; the array is empty after.
   std::unordered_map<long, int> by_id_;
 };
 
