@@ -130,9 +130,21 @@ const std::vector<environment_case>& cases() {
          return how;
        },
        true, true},
+      // Descriptor 1 cannot be pointed at standard error for the solver's
+      // log: the solve runs without the log.
+      {"standard_output_not_pointed_at_the_log",
+       [](const std::vector<std::string>& args) {
+         start how = preloaded(FAILING_STDOUT_DUP2, args);
+         how.options.environment.push_back("FAILING_STDOUT_DUP2=redirect");
+         return how;
+       }},
       {"standard_output_not_put_back_after_the_solve",
-       [](const std::vector<std::string>& args) { return preloaded(FAILING_STDOUT_RESTORE, args); }, true,
-       true},
+       [](const std::vector<std::string>& args) {
+         start how = preloaded(FAILING_STDOUT_DUP2, args);
+         how.options.environment.push_back("FAILING_STDOUT_DUP2=restore");
+         return how;
+       },
+       true, true},
   };
   return all;
 }
