@@ -8,7 +8,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -136,21 +135,11 @@ class NameTable {
   std::unordered_map<std::string_view, Entry> entries_;
 };
 
-// LP text in memory, with hand-formatted numbers. The pieces are a few
-// bytes each, so they are copied into a plain buffer that grows only when a
-// piece does not fit, without a library call per piece.
+// LP text in memory, with hand-formatted numbers.
 class Text {
  public:
-  void put(char c) {
-    if (used_ == buffer_.size()) grow(1);
-    buffer_[used_++] = c;
-  }
-
-  void put(std::string_view s) {
-    if (buffer_.size() - used_ < s.size()) grow(s.size());
-    std::memcpy(buffer_.data() + used_, s.data(), s.size());
-    used_ += s.size();
-  }
+  void put(char c) { text_.push_back(c); }
+  void put(std::string_view s) { text_.append(s); }
 
   void number(double value) {
     char digits[32];
@@ -174,15 +163,12 @@ class Text {
     put(std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)));
   }
 
-  std::size_t size() const { return used_; }
-  std::string_view view() const { return std::string_view(buffer_.data(), used_); }
-  void clear() { used_ = 0; }
+  std::size_t size() const { return text_.size(); }
+  std::string_view view() const { return text_; }
+  void clear() { text_.clear(); }
 
  private:
-  void grow(std::size_t needed) { buffer_.resize(std::max(2 * buffer_.size(), used_ + needed + 4096)); }
-
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
+  std::string text_;
 };
 
 // The file: whole lines gather in one buffer, written out once it is big.
