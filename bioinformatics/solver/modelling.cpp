@@ -69,48 +69,7 @@ void LinearData::add(const LinearData& other, double factor) {
 
 std::size_t ColumnIndex::bytes() const {
   const std::size_t node = sizeof(void*) + sizeof(std::pair<const long, int>);
-  return by_offset_.capacity() * sizeof(int) + by_id_.bucket_count() * sizeof(void*) + by_id_.size() * node;
-}
-
-int ColumnIndex::find_hashed(long id) const {
-  const auto it = by_id_.find(id);
-  return it == by_id_.end() ? -1 : it->second;
-}
-
-// An id outside the array: the array grows to take it while the range of
-// ids stays within the limit; otherwise its entries move into the map.
-int ColumnIndex::insert_slow(long id, int column) {
-  if (!by_id_.empty()) return by_id_.emplace(id, column).first->second;
-  const long count = static_cast<long>(by_offset_.size());
-  const long end = count == 0 ? id + 1 : std::max(base_ + count, id + 1);
-  const long begin = count == 0 ? id : std::min(base_, id);
-  const long limit = 8 * (static_cast<long>(column) + 1) + 1024;
-  if (end - begin > limit) {
-    for (long i = 0; i < count; ++i) {
-      const int held = by_offset_[static_cast<std::size_t>(i)];
-      if (held >= 0) by_id_.emplace(base_ + i, held);
-    }
-    std::vector<int>().swap(by_offset_);
-    return by_id_.emplace(id, column).first->second;
-  }
-  // At least doubling, so that the copies add up to a few per entry.
-  const long length = std::max({end - begin, 2 * count, 16L});
-  if (count == 0 || id > base_) {
-    if (count == 0) base_ = id;
-    by_offset_.resize(static_cast<std::size_t>(length), -1);
-  } else {
-    // Room below, down to id 0 at most.
-    const long new_base = std::max(0L, end - length);
-    std::vector<int> grown;
-    grown.reserve(static_cast<std::size_t>(end - new_base));
-    grown.assign(static_cast<std::size_t>(base_ - new_base), -1);
-    grown.insert(grown.end(), by_offset_.begin(), by_offset_.end());
-    by_offset_ = std::move(grown);
-    base_ = new_base;
-  }
-  int& held = by_offset_[static_cast<std::size_t>(id - base_)];
-  if (held < 0) held = column;
-  return held;
+  return by_id_.bucket_count() * sizeof(void*) + by_id_.size() * node;
 }
 
 int ModelData::enter(const std::shared_ptr<VarData>& var) {

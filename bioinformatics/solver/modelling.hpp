@@ -81,48 +81,23 @@ struct ObjectiveData : ExtractableData {
   LinearData linear;
 };
 
-// The column of each variable of one model, by the variable's id. Its size
-// follows the model's own columns, not the largest id the process has
-// issued, so a model made after millions of other objects costs no more
-// than the first one.
-//
-// While the model's ids lie close together (the program's variables are
-// made for its one model, their ids interleaved with its rows'), the
-// columns are an array over the range of ids seen: one read per lookup, the
-// cheapest for the one lookup per row term. Once that range would pass eight
-// entries per column and 1024 more (a model of old and new variables), the
-// index becomes a hash map for good.
+// The column of each variable of one model, by the variable's id: a hash
+// map, so its size and time follow the model's own columns, not the largest
+// id the process has issued.
 class ColumnIndex {
  public:
   // The column held for `id`, or -1.
   int find(long id) const {
-    const auto offset = static_cast<unsigned long>(id - base_);
-    if (offset < by_offset_.size()) return by_offset_[offset];
-    return by_id_.empty() ? -1 : find_hashed(id);
+    const auto it = by_id_.find(id);
+    return it == by_id_.end() ? -1 : it->second;
   }
   // The column held for `id`; holds `column` (the number of columns so
   // far) for it first if it has none.
-  int insert(long id, int column) {
-    const auto offset = static_cast<unsigned long>(id - base_);
-    if (offset < by_offset_.size()) {
-      int& held = by_offset_[offset];
-      if (held < 0) held = column;
-      return held;
-    }
-    return insert_slow(id, column);
-  }
-  // Bytes of the array or the map (its buckets and nodes, less the heap's
-  // own overhead).
+  int insert(long id, int column) { return by_id_.emplace(id, column).first->second; }
+  // Bytes of the map's buckets and nodes, less the heap's own overhead.
   std::size_t bytes() const;
 
  private:
-  int find_hashed(long id) const;
-  int insert_slow(long id, int column);
-
-  // The array: the column of id base_ + i at i, -1 for none.
-  long base_ = 0;
-  std::vector<int> by_offset_;
-  // The map, empty until the index becomes one; the array is empty after.
   std::unordered_map<long, int> by_id_;
 };
 
