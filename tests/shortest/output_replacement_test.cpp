@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 #include "shortest/small_networks.hpp"
 #include "support/run_program.hpp"
@@ -192,22 +190,11 @@ bool has_temporary_of(const fs::path& dir, const std::string& file) {
 }
 
 pid_t start_quietly(const fs::path& in, const fs::path& out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = {SHORTEST_BINARY, in.string() + "/", out.string() + "/"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, SHORTEST_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start the program");
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = start_program(SHORTEST_BINARY, {in.string() + "/", out.string() + "/"}, {}, null);
+  close(null);
   return pid;
 }
-
-int exit_status(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
 
 // Two runs with different outputs into one directory, the second entirely
 // within the first while the first is writing its model. The test watches

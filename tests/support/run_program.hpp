@@ -60,16 +60,16 @@ inline std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace detail
 
-// program is a path, or a name looked up in PATH.
-inline run_result run_program(const std::string& program, const std::vector<std::string>& args,
-                              const run_options& options) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+// The exit status waitpid reported, or 128 + the signal that ended the program.
+inline int exit_status(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
+
+// Starts the program with standard output on out_fd and returns its pid,
+// without waiting. program is a path, or a name looked up in PATH.
+inline pid_t start_program(const std::string& program, const std::vector<std::string>& args,
+                           const run_options& options, int out_fd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   if (options.stderr_closed)
     posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
   else
@@ -86,11 +86,25 @@ inline run_result run_program(const std::string& program, const std::vector<std:
   pid_t pid;
   int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  return pid;
+}
+
+// Runs the program to its end, its standard output captured. The pipe's
+// ends are closed on exec, so the program holds only its standard output.
+inline run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                              const run_options& options) {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid;
+  try {
+    pid = start_program(program, args, options, pipe_fds[1]);
+  } catch (...) {
     close(pipe_fds[0]);
-    throw std::runtime_error("cannot start " + program);
+    close(pipe_fds[1]);
+    throw;
   }
+  close(pipe_fds[1]);
   run_result result;
   char buffer[65536];
   ssize_t n;
@@ -98,7 +112,7 @@ inline run_result run_program(const std::string& program, const std::vector<std:
   close(pipe_fds[0]);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.status = exit_status(wstatus);
   return result;
 }
 
