@@ -122,9 +122,13 @@ void write_network(std::ostream& out) {
       boost::make_transform_value_property_map(&id_of, vertex_myindex_map));
 }
 
-// The text is built in memory first: the graph writer flushes after every line.
+// The text is built in memory first: the graph writer flushes after every
+// line. A string stream that cannot grow its buffer would only set badbit
+// and keep the text up to there; with the exception enabled, std::bad_alloc
+// reaches the caller instead and no file is written.
 bool write_network(const std::string& path) {
   std::ostringstream text;
+  text.exceptions(std::ios::badbit);
   write_network(text);
   try {
     output_file file(path);

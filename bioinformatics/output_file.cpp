@@ -22,25 +22,35 @@ std::size_t name_max(int directory) {
 
 }  // namespace
 
+int output_file::descriptor::close() noexcept {
+  const int fd = std::exchange(fd_, -1);
+  return fd >= 0 ? ::close(fd) : 0;
+}
+
 // The temporary's name is unique to this process (its pid and a counter),
 // and O_EXCL makes sure it is new, so two runs never write one file; mode
 // 0666 lets the umask decide the permissions, as for a plain creation. The
 // name and the file's are both taken relative to the directory, so the
-// temporary's longer name never meets the limit on whole paths.
+// temporary's longer name never meets the limit on whole paths. The name is
+// kept only once the open has created it: a name that failed to open may
+// belong to another process.
 output_file::output_file(std::string path) {
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   name_ = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directory_ < 0) fail("open");
-  const std::size_t max = name_max(directory_);
+  directory_.reset(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (directory_.get() < 0) fail("open");
+  const std::size_t max = name_max(directory_.get());
   static std::atomic<unsigned> counter{0};
   for (;;) {
     const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    temporary_ = name_.substr(0, max > suffix.size() ? max - suffix.size() : 0) + suffix;
-    fd_ = ::openat(directory_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST) discard_and_fail("open");
+    std::string candidate = name_.substr(0, max > suffix.size() ? max - suffix.size() : 0) + suffix;
+    fd_.reset(::openat(directory_.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_.get() >= 0) {
+      temporary_ = std::move(candidate);  // moving allocates nothing
+      return;
+    }
+    if (errno != EEXIST) fail("open");
   }
 }
 
@@ -48,7 +58,7 @@ output_file::~output_file() { discard(); }
 
 void output_file::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) discard_and_fail("write");
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -56,8 +66,7 @@ void output_file::write(std::string_view bytes) {
 }
 
 void output_file::commit() {
-  const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 || ::renameat(directory_, temporary_.c_str(), directory_, name_.c_str()) != 0)
+  if (fd_.close() != 0 || ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0)
     discard_and_fail("commit");
   temporary_.clear();
   discard();
@@ -71,8 +80,8 @@ void output_file::discard_and_fail(const char* what) {
 }
 
 void output_file::discard() noexcept {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) ::unlinkat(directory_, temporary_.c_str(), 0);
+  fd_.close();
+  if (!temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
   temporary_.clear();
-  if (directory_ >= 0) ::close(std::exchange(directory_, -1));
+  directory_.close();
 }

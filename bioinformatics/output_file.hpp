@@ -16,6 +16,8 @@
 // the path itself could be written, so can the temporary. So a failure is
 // the path's own, and every failure throws std::system_error with the errno
 // of the failing call; a file that is not committed removes its temporary.
+// Only a name this object created is ever removed, and no descriptor
+// outlives the object, whichever way it ends.
 class output_file {
  public:
   explicit output_file(std::string path);
@@ -27,12 +29,31 @@ class output_file {
   void commit();
 
  private:
+  // A descriptor closed with its owner, also when a constructor throws.
+  class descriptor {
+   public:
+    descriptor() noexcept = default;
+    ~descriptor() { close(); }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    int get() const noexcept { return fd_; }
+    void reset(int fd) noexcept {
+      close();
+      fd_ = fd;
+    }
+    // Closes it now; the result of close(), 0 when none was open.
+    int close() noexcept;
+
+   private:
+    int fd_ = -1;
+  };
+
   void discard() noexcept;
   // Removes the temporary and throws for the errno of the call that failed.
   [[noreturn]] void discard_and_fail(const char* what);
 
   std::string name_;       // the file's name in its directory
-  std::string temporary_;  // the temporary's name there; empty once gone
-  int directory_ = -1;
-  int fd_ = -1;
+  descriptor directory_;
+  descriptor fd_;          // the temporary, open for writing
+  std::string temporary_;  // the temporary's name, once this object made it; empty once gone
 };

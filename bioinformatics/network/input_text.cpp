@@ -1,20 +1,49 @@
 #include "network/input_text.hpp"
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+namespace {
+
+// Closes the descriptor when reading ends, also by an exception.
+struct open_file {
+  int fd;
+  ~open_file() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+// Read with plain calls into the string itself: a stream would take its
+// buffer from the heap and turn a failure to get it into a file that seems
+// missing, and a buffer of our own on the stack would cost the stack.
+// std::bad_alloc is left to the caller.
 bool read_whole_file(const std::string& path, std::string& text) {
   text.clear();
-  // Only a regular file has an end to read up to: a FIFO would block the
-  // open, and a device such as /dev/zero would fill the memory.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::in | std::ios::binary);
-  if (!in.good()) return false;
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-  return !in.bad();
+  // Only a regular file has an end to read up to: a device such as
+  // /dev/zero would fill the memory. O_NONBLOCK lets the open of a FIFO
+  // return at once instead of waiting for a writer; it is then refused.
+  const open_file file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  struct stat info;
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // The size is a hint: the file may grow or shrink while it is read.
+  std::size_t size = static_cast<std::size_t>(info.st_size) + 1;
+  for (;;) {
+    const std::size_t have = text.size();
+    text.resize(have < size ? size : 2 * have);
+    const ssize_t n = ::read(file.fd, text.data() + have, text.size() - have);
+    if (n < 0 && errno == EINTR) {
+      text.resize(have);
+      continue;
+    }
+    text.resize(have + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n < 0) return false;
+    if (n == 0) return true;
+  }
 }
 
 bool field_reader::next(char delim, std::string& field) {

@@ -18,7 +18,6 @@
 #include "orientation/reachability.hpp"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -65,9 +64,8 @@ void add_pair(IloModel model, vertex_descriptor pair_source, vertex_descriptor v
   pair_item.first_distance_satisfied = 0;
   pair_item.stop_trying_to_satisfy = false;
 
-  std::ostringstream pair_itos;
-  pair_itos << "s_" << get(names_map, pair_source) << "_" << get(names_map, v);
-  IloNumVar pair_var(objective(1.0), 0.0, 1.0, IloNumVar::Float, pair_itos.str().c_str());
+  const std::string pair_name = "s_" + get(names_map, pair_source) + "_" + get(names_map, v);
+  IloNumVar pair_var(objective(1.0), 0.0, 1.0, IloNumVar::Float, pair_name.c_str());
   rational_vars.push_back(pair_var);
   pair_item.pair_var = pair_var;
 

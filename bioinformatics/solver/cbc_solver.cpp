@@ -24,7 +24,7 @@
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
-#include "solver/cbc_allocation.hpp"
+#include "process_policy.hpp"
 #include "solver/lp_writer.hpp"
 
 namespace mip {
@@ -119,17 +119,22 @@ class ProgressEvents : public CbcEventHandler {
 // this object descriptor 1 points at standard error (at /dev/null when
 // descriptor 2 is closed); the destructor flushes and puts it back, also
 // when the solve throws. When descriptor 1 cannot be pointed elsewhere it is
-// left alone and the solve must be run without its log. A failed C-style
-// allocation in CBC writes its ERROR line to the saved standard output.
+// left alone and the solve must be run without its log. Exhausted memory in
+// the solve writes its ERROR line to the saved standard output.
 //
 // The log is best effort: a standard error that fails (full, read-only, a
 // closed pipe) leaves the error states of stdout and std::cout set, so they
-// are put back as they were before the solve. Should descriptor 1 not come
-// back, std::cout is failed for good: its lines would go to standard error.
+// are put back as they were before the solve: after the flush of the
+// program's own lines, whose failure belongs to standard output. Should
+// descriptor 1 not come back, std::cout is failed for good: its lines would
+// go to standard error.
 class SolveLog {
  public:
-  SolveLog() : cout_state_(std::cout.rdstate()), stdout_failed_(std::ferror(stdout) != 0) {
+  SolveLog() {
     flush();
+    stdout_failed_ = std::ferror(stdout) != 0;
+    if (stdout_failed_) std::cout.setstate(std::ios::badbit);
+    cout_state_ = std::cout.rdstate();
     saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);  // never onto 0..2, which may be closed
     if (saved_ < 0) return;
     const int opened = ::fcntl(2, F_GETFD) < 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
@@ -141,13 +146,13 @@ class SolveLog {
       saved_ = -1;
       return;
     }
-    set_out_of_memory_descriptor(saved_);
+    process::set_out_of_memory_descriptor(saved_);
   }
 
   ~SolveLog() {
     if (saved_ < 0) return;
     flush();
-    set_out_of_memory_descriptor(STDOUT_FILENO);
+    process::set_out_of_memory_descriptor(STDOUT_FILENO);
     int restored;
     while ((restored = ::dup2(saved_, 1)) < 0 && errno == EINTR) {
     }
@@ -168,8 +173,8 @@ class SolveLog {
     std::fflush(stdout);
   }
 
-  std::ios::iostate cout_state_;
-  bool stdout_failed_;
+  std::ios::iostate cout_state_ = std::ios::goodbit;
+  bool stdout_failed_ = false;
   int saved_ = -1;
   bool redirected_ = false;
 };
@@ -322,6 +327,9 @@ IloAlgorithm::Status status_of(const CbcModel& cbc, bool solution, bool integers
 }
 
 void solve_with_cbc(SolverData& data) {
+  // From the loading of the model to the end of CBC's objects, a failed
+  // allocation ends the run rather than unwind through CBC.
+  const process::out_of_memory_ends_process out_of_memory;
   const ModelData& model = *data.model;
   const auto columns = model.columns.size();
 

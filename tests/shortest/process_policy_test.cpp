@@ -1,0 +1,161 @@
+// A failed C-style allocation ends the process with the program's ERROR
+// line and status 2: in the wrapped functions themselves, and in CBC's code
+// (the two-MIR cut generator writes through what malloc returns, unchecked),
+// where it would otherwise end in a segmentation fault. So does a failed
+// operator new while CBC runs.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <CglTwomir.hpp>
+#include <CoinWarmStart.hpp>
+#include <OsiClpSolverInterface.hpp>
+#include <OsiCuts.hpp>
+
+#include "process_policy.hpp"
+
+namespace {
+
+// The address space the process has mapped, in bytes.
+rlim_t mapped_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string key; status >> key;) {
+    rlim_t kib = 0;
+    if (key == "VmSize:" && status >> kib) return kib * 1024;
+  }
+  return 0;
+}
+
+// The generator's first arrays, one entry per column and row: 4 bytes each
+// for the first, 8 for the next. With 500,000 columns they are 2 MB and 4
+// MB, the warm start it takes before them 125 KB, so 3 MB more address
+// space lets the first through and not the second. Run in a child process
+// (a death test), which ends with 0 only if the generator got through, with
+// 3 or 4 if the setup failed; the ERROR line goes to standard error there,
+// where the death test reads it.
+[[noreturn]] void run_two_mir_generator_under_a_tight_limit() {
+  const int columns = 500000;
+  process::set_out_of_memory_descriptor(STDERR_FILENO);
+  // Large blocks from mmap, each given back to the system when freed, so
+  // that no free stretch of the heap serves the generator's arrays.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  OsiClpSolverInterface solver;
+  solver.messageHandler()->setLogLevel(0);
+  // Binaries at positive costs in one row without a bound: the relaxation
+  // is optimal at once, every column at its lower bound.
+  std::vector<int> indices(columns);
+  std::vector<double> ones(columns, 1.0), lower(columns, 0.0), upper(columns, 1.0), cost(columns, 1.0);
+  for (int j = 0; j < columns; ++j) indices[static_cast<std::size_t>(j)] = j;
+  CoinPackedMatrix matrix(false, 0, 0);
+  matrix.setDimensions(0, columns);
+  CoinPackedVector row(columns, indices.data(), ones.data());
+  matrix.appendRow(row);
+  const double row_lower = -COIN_DBL_MAX, row_upper = COIN_DBL_MAX;
+  solver.loadProblem(matrix, lower.data(), upper.data(), cost.data(), &row_lower, &row_upper);
+  for (int j = 0; j < columns; ++j) solver.setInteger(j);
+  solver.initialSolve();
+  if (!solver.isProvenOptimal()) std::_Exit(3);
+  solver.getMatrixByRow();  // built now, not under the limit
+  delete solver.getWarmStart();
+  const rlim_t limit = mapped_bytes() + (3u << 20);
+  const rlimit address_space{limit, limit};
+  if (setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(4);
+  CglTwomir generator;
+  OsiCuts cuts;
+  generator.generateCuts(solver, cuts);
+  std::_Exit(0);
+}
+
+TEST(FailedAllocation, TwoMirGeneratorEndsWithTheErrorLine) {
+#ifdef SHORTEST_SANITIZE_BUILD
+  GTEST_SKIP() << "a limit on the address space stops a sanitizer's run at once";
+#endif
+  EXPECT_EXIT(run_two_mir_generator_under_a_tight_limit(), ::testing::ExitedWithCode(2),
+              "^ERROR: out of memory\n$");
+}
+
+// Where results go, so that the compiler keeps every call.
+void* volatile kept;
+
+// A request of as many bytes as `big` holds in each of the wrapped forms,
+// and the same function's zero-size request, which may give null without
+// failing.
+struct wrapped_call {
+  const char* name;
+  std::function<void(const std::string& big)> fail;
+  std::function<void(const std::string& big)> zero;
+};
+
+const std::vector<wrapped_call>& wrapped_calls() {
+  static const std::vector<wrapped_call> all = {
+      {"malloc", [](const std::string& big) { kept = std::malloc(big.size()); },
+       [](const std::string&) { kept = std::malloc(0); }},
+      {"calloc", [](const std::string& big) { kept = std::calloc(big.size() / 8, 8); },
+       [](const std::string& big) {
+         kept = std::calloc(0, big.size());
+         kept = std::calloc(big.size(), 0);
+       }},
+      {"realloc", [](const std::string& big) { kept = std::realloc(std::malloc(16), big.size()); },
+       [](const std::string&) { kept = std::realloc(std::malloc(16), 0); }},
+      // strdup's smallest request is one byte, for the empty text.
+      {"strdup", [](const std::string& big) { kept = strdup(big.c_str()); },
+       [](const std::string&) { kept = strdup(""); }},
+  };
+  return all;
+}
+
+// Runs the call on a text of 64 MB under a limit on the address space that
+// leaves 16 MB, with the ERROR line on standard error; exits 0 when the call
+// returns.
+[[noreturn]] void under_a_tight_limit(const std::function<void(const std::string&)>& call) {
+  process::set_out_of_memory_descriptor(STDERR_FILENO);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  const std::string big(std::size_t{64} << 20, 'x');
+  const rlim_t limit = mapped_bytes() + (std::size_t{16} << 20);
+  const rlimit address_space{limit, limit};
+  if (setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(4);
+  call(big);
+  std::_Exit(0);
+}
+
+TEST(FailedAllocation, EveryWrappedFunctionEndsWithTheErrorLineAndZeroSizesDoNot) {
+#ifdef SHORTEST_SANITIZE_BUILD
+  GTEST_SKIP() << "a limit on the address space stops a sanitizer's run at once";
+#endif
+  for (const wrapped_call& call : wrapped_calls()) {
+    SCOPED_TRACE(call.name);
+    EXPECT_EXIT(under_a_tight_limit(call.fail), ::testing::ExitedWithCode(2), "^ERROR: out of memory\n$");
+    EXPECT_EXIT(under_a_tight_limit(call.zero), ::testing::ExitedWithCode(0), "^$");
+  }
+}
+
+// While CBC runs, a failed operator new ends the process like a failed
+// malloc; outside, it throws std::bad_alloc as usual.
+TEST(FailedAllocation, OperatorNewEndsTheProcessOnlyWhileTheSolverRuns) {
+#ifdef SHORTEST_SANITIZE_BUILD
+  GTEST_SKIP() << "a sanitizer ends the process on a request it cannot serve";
+#endif
+  const std::size_t too_big = std::size_t{1} << 62;
+  EXPECT_THROW(kept = ::operator new(too_big), std::bad_alloc);
+  EXPECT_EXIT(
+      {
+        process::set_out_of_memory_descriptor(STDERR_FILENO);
+        const process::out_of_memory_ends_process during_the_solve;
+        kept = ::operator new(too_big);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(2), "^ERROR: out of memory\n$");
+  EXPECT_THROW(kept = ::operator new(too_big), std::bad_alloc);
+}
+
+}  // namespace
