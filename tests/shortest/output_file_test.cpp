@@ -12,8 +12,10 @@
 #include <functional>
 #include <iterator>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 
+#include "support/failing_new.hpp"
 #include "support/run_program.hpp"
 
 namespace fs = std::filesystem;
@@ -68,6 +70,67 @@ TEST(OutputFile, FailuresThrowTheirErrnoAndLeaveNoTemporary) {
             EISDIR);
   EXPECT_TRUE(fs::is_directory(dir.path() / "taken"));
   EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+std::size_t open_descriptors() { return entries("/proc/self/fd"); }
+
+// Every allocation of the constructor fails in turn: each failure throws,
+// and leaves no descriptor open and no temporary behind.
+TEST(OutputFile, FailedAllocationLeavesNoDescriptorAndNoTemporary) {
+  temp_dir dir;
+  const std::string path = (dir.path() / "out.txt").string();
+  const std::size_t descriptors = open_descriptors();
+  bool made = false;
+  for (long n = 0; !made && n < 100; ++n) {
+    test_support::fail_operator_new_after(n);
+    try {
+      output_file file(path);
+      made = true;
+    } catch (const std::bad_alloc&) {
+    }
+    test_support::fail_operator_new_after(-1);
+    EXPECT_EQ(open_descriptors(), descriptors) << "allocation " << n;
+    EXPECT_EQ(entries(dir.path()), 0u) << "allocation " << n;
+  }
+  EXPECT_TRUE(made);
+}
+
+// A temporary's name that the open could not create may be another
+// process's file: here the open fails for want of a descriptor (EMFILE)
+// after the directory took the last free one, on the very name the next
+// temporary gets.
+TEST(OutputFile, FailedOpenRemovesNoFileItDidNotCreate) {
+  temp_dir dir;
+  const fs::path path = dir.path() / "out.txt";
+  std::string last;  // "out.txt.tmp-PID-N", N counting temporaries
+  {
+    output_file probe(path.string());
+    for (const auto& entry : fs::directory_iterator(dir.path())) last = entry.path().filename().string();
+  }
+  const std::size_t dash = last.rfind('-');
+  const fs::path foreign = dir.path() / (last.substr(0, dash + 1) + std::to_string(std::stol(last.substr(dash + 1)) + 1));
+  write_file(foreign, "another process's file");
+
+  const std::size_t descriptors = open_descriptors();
+  rlimit limits;
+  getrlimit(RLIMIT_NOFILE, &limits);
+  const rlimit tight{descriptors + 16, limits.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> filling;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filling.push_back(fd);
+  close(filling.back());
+  filling.pop_back();
+  const int error = error_of([&] { output_file file(path.string()); });
+  const int spare = open("/dev/null", O_RDONLY | O_CLOEXEC);  // the directory's, given back
+  if (spare >= 0) close(spare);
+  for (int fd : filling) close(fd);
+  setrlimit(RLIMIT_NOFILE, &limits);
+
+  EXPECT_EQ(error, EMFILE);
+  EXPECT_GE(spare, 0);
+  EXPECT_EQ(read_file(foreign), "another process's file");
+  EXPECT_EQ(entries(dir.path()), 1u);
+  EXPECT_EQ(open_descriptors(), descriptors);
 }
 
 // A full disk, as a limit on the size of files; run in a child process,

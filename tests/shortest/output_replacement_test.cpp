@@ -165,7 +165,7 @@ TEST(OutputFiles, NewFileModeIsPlainCreationLessUmask) {
 }
 
 // A chain of 2,000 proteins with shortcuts and 441 knockout pairs along it:
-// a model of 0.4 MB, written over a few milliseconds.
+// a model of 0.4 MB.
 void long_model_network(const fs::path& in) {
   const int n = 2000;
   std::string names, directed, undirected, ko;
@@ -189,65 +189,42 @@ bool has_temporary_of(const fs::path& dir, const std::string& file) {
   return false;
 }
 
-pid_t start_quietly(const fs::path& in, const fs::path& out) {
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start_program(SHORTEST_BINARY, {in.string() + "/", out.string() + "/"}, {}, null);
-  close(null);
-  return pid;
-}
-
 // Two runs with different outputs into one directory, the second entirely
-// within the first while the first is writing its model. The test watches
-// the directory until the first run's temporary of shortest.lp appears,
-// stops the run (SIGSTOP, confirmed by waitpid) and takes it as held if
-// shortest.lp itself is still absent: the run is then between creating its
-// temporary and renaming it. The second run starts and ends in that state,
-// and the first continues after it. The first run's writing is only a few
-// milliseconds, so the watch can miss it; the test tries again, and fails
-// if no attempt held the run.
+// within the first while the first is writing its model: the first run
+// stops itself just before it renames its complete temporary of
+// shortest.lp into place (a preloaded library), the second runs from start
+// to end, and then the first continues.
 TEST(OutputFiles, RunWithinAnotherRunsWritingLeavesOneCompleteVersionOfEachFile) {
   const std::array<std::string, 3> first = plain_outputs(long_model_network);
   const std::array<std::string, 3> second = plain_outputs(small_network);
-  temp_dir in_first, in_second;
+  temp_dir in_first, in_second, out;
   long_model_network(in_first.path());
   small_network(in_second.path());
 
-  bool held = false;
-  for (int attempt = 0; attempt < 100 && !held; ++attempt) {
-    temp_dir out;
-    const pid_t pid = start_quietly(in_first.path(), out.path());
-    int wstatus = 0;
-    bool stopped = false;
-    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-      if (has_temporary_of(out.path(), "shortest.lp")) {
-        kill(pid, SIGSTOP);
-        stopped = waitpid(pid, &wstatus, WUNTRACED) == pid && WIFSTOPPED(wstatus);
-        break;
-      }
-    }
-    if (!stopped) {
-      EXPECT_EQ(exit_status(wstatus), 0) << "attempt " << attempt;
-      continue;
-    }
-    held = !fs::exists(out.path() / "shortest.lp");
-    if (held) {
-      const run_result within = run_program(SHORTEST_BINARY, {in_second.arg(), out.arg()});
-      EXPECT_EQ(within.status, 0);
-      for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i)
-        EXPECT_EQ(read_file(out.path() / OUTPUT_FILES[i]), second[i]) << OUTPUT_FILES[i];
-      EXPECT_TRUE(has_temporary_of(out.path(), "shortest.lp"));
-    }
-    kill(pid, SIGCONT);
-    waitpid(pid, &wstatus, 0);
-    EXPECT_EQ(exit_status(wstatus), 0) << "attempt " << attempt;
-    if (held) {
-      EXPECT_EQ(read_file(out.path() / "initial_graph.txt"), second[0]);
-      EXPECT_EQ(read_file(out.path() / "shortest.lp"), first[1]);
-      EXPECT_EQ(read_file(out.path() / "solution_graph.txt"), first[2]);
-      EXPECT_EQ(temporaries(out.path()), std::vector<std::string>{});
-    }
-  }
-  EXPECT_TRUE(held) << "no attempt caught the first run writing its model";
+  run_options stopping;
+  stopping.environment = {std::string("LD_PRELOAD=") + STOPPING_RENAME, "STOPPING_RENAME=shortest.lp"};
+  if (SANITIZED_BUILD) stopping.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = start_program(SHORTEST_BINARY, {in_first.arg(), out.arg()}, stopping, null);
+  close(null);
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(wstatus)) << "the first run ended with " << exit_status(wstatus);
+  EXPECT_TRUE(has_temporary_of(out.path(), "shortest.lp"));
+  EXPECT_FALSE(fs::exists(out.path() / "shortest.lp"));
+
+  const run_result within = run_program(SHORTEST_BINARY, {in_second.arg(), out.arg()});
+  EXPECT_EQ(within.status, 0);
+  for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i)
+    EXPECT_EQ(read_file(out.path() / OUTPUT_FILES[i]), second[i]) << OUTPUT_FILES[i];
+
+  kill(pid, SIGCONT);
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  EXPECT_EQ(exit_status(wstatus), 0);
+  EXPECT_EQ(read_file(out.path() / "initial_graph.txt"), second[0]);
+  EXPECT_EQ(read_file(out.path() / "shortest.lp"), first[1]);
+  EXPECT_EQ(read_file(out.path() / "solution_graph.txt"), first[2]);
+  EXPECT_EQ(temporaries(out.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ using namespace test_support;
 namespace {
 
 const char* const OUTPUT_FILES[] = {"initial_graph.txt", "shortest.lp", "solution_graph.txt"};
-const fs::path FIXTURE = fs::path(TEST_DATA_DIR) / "orient_two_sources";
 
 // The dynamic loader named in the binary's PT_INTERP header.
 std::string program_interpreter(const std::string& binary) {
@@ -49,6 +48,7 @@ struct environment_case {
   std::function<start(const std::vector<std::string>& args)> make;
   bool under_sanitizer = true;  // false: cannot run a sanitized binary
   bool stdout_fails = false;    // true: status 2, standard output not compared
+  std::string fixture = "orient_two_sources";  // under tests/data
 };
 
 void PrintTo(const environment_case& c, std::ostream* os) { *os << c.name; }
@@ -123,6 +123,15 @@ const std::vector<environment_case>& cases() {
       // once every file is written.
       {"standard_output_a_pipe_without_reader",
        [](const std::vector<std::string>& args) { return on_closed_pipe(1, args); }, true, true},
+      // A closed standard output is one that cannot be written.
+      {"standard_output_closed", [](const std::vector<std::string>& args) { return redirected(">&-", args); },
+       true, true},
+      // The flush before the solve fails (a disk full for a moment): the
+      // diagnostic of the missing "directed" file waiting in the buffer is
+      // lost, so the run fails, though later writes work.
+      {"standard_output_fails_at_the_flush_before_the_solve",
+       [](const std::vector<std::string>& args) { return preloaded(FAILING_STDOUT_FLUSH, args); }, true, true,
+       "reader_missing_directed"},
       {"standard_output_and_error_one_pipe_without_reader",
        [](const std::vector<std::string>& args) {
          start how = on_closed_pipe(1, args);
@@ -154,8 +163,8 @@ struct outputs {
   std::vector<std::string> files;
 };
 
-outputs run_on_fixture(start how, const temp_dir& out) {
-  how.options.cwd = FIXTURE.string();
+outputs run_on_fixture(start how, const std::string& fixture, const temp_dir& out) {
+  how.options.cwd = (fs::path(TEST_DATA_DIR) / fixture).string();
   outputs result{run_program(how.program, how.args, how.options), {}};
   for (const char* name : OUTPUT_FILES) result.files.push_back(read_file(out.path() / name));
   return result;
@@ -167,10 +176,10 @@ TEST_P(Environment, RunsLikeAPlainRun) {
   const environment_case& c = GetParam();
   if (!c.under_sanitizer && SANITIZED_BUILD) GTEST_SKIP() << "the tool cannot run a sanitized binary";
   temp_dir plain_out, out;
-  const outputs plain = run_on_fixture({SHORTEST_BINARY, {"input/", plain_out.arg()}, {}}, plain_out);
+  const outputs plain = run_on_fixture({SHORTEST_BINARY, {"input/", plain_out.arg()}, {}}, c.fixture, plain_out);
   ASSERT_EQ(plain.run.status, 0);
 
-  const outputs run = run_on_fixture(c.make({"input/", out.arg()}), out);
+  const outputs run = run_on_fixture(c.make({"input/", out.arg()}), c.fixture, out);
   if (c.stdout_fails) {
     EXPECT_EQ(run.run.status, 2);
   } else {
