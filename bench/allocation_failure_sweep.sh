@@ -44,7 +44,7 @@ plain=$work_dir/plain
 mkdir -p "$plain"
 FAILING_ALLOCATION_COUNT=$work_dir/count LD_PRELOAD=$preload "$program" "$in/" "$plain/" \
   >"$plain/stdout" 2>/dev/null || { echo "the plain run failed" >&2; exit 1; }
-count=$(cat "$work_dir/count")
+count=$(head -n 1 "$work_dir/count")
 from=${2:-1} to=${3:-$count} step=${4:-1}
 echo "a plain run makes $count allocations after main has started" >&2
 

@@ -117,4 +117,28 @@ TEST_P(AllocationFailure, EndsAsThePlainRunOrWithTheErrorLineAndWholeFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, AllocationFailure, ::testing::Range(0, SHARDS));
 
+// In the middle of the solve descriptor 1 carries the solver's log to
+// standard error; the ERROR line still goes to the program's own standard
+// output.
+TEST(AllocationFailure, InTheSolveTheErrorLineGoesToStandardOutputNotTheLog) {
+  if (SANITIZED_BUILD) GTEST_SKIP() << "the sanitizer's allocator is not the one the program ships with";
+  const std::vector<long>& counts = plain().counts;
+  ASSERT_EQ(counts.size(), 3u);
+  const long in_the_solve = counts[2] - 100;  // late: the log has begun
+  temp_dir out, log;
+  run_options options;
+  options.cwd = FIXTURE.string();
+  options.environment = {std::string("LD_PRELOAD=") + FAILING_ALLOCATION,
+                         "FAILING_ALLOCATION=" + std::to_string(in_the_solve)};
+  const fs::path log_file = log.path() / "stderr";
+  const run_result run = run_program(
+      "/bin/sh", {"-c", "exec \"$0\" input/ \"$1\" 2>\"$2\"", SHORTEST_BINARY, out.arg(), log_file.string()},
+      options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "ERROR: out of memory\n");
+  const std::string solver_log = read_file(log_file);
+  EXPECT_NE(solver_log, "");
+  EXPECT_EQ(solver_log.find("ERROR"), std::string::npos) << solver_log;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <system_error>
 
@@ -120,11 +121,21 @@ TEST(OutputFile, FailedOpenRemovesNoFileItDidNotCreate) {
   for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filling.push_back(fd);
   close(filling.back());
   filling.pop_back();
-  const int error = error_of([&] { output_file file(path.string()); });
+  // The exception is looked at only once descriptors are free again: the
+  // sanitizer's checks of an object need a pipe.
+  std::exception_ptr failure;
+  try {
+    output_file file(path.string());
+  } catch (...) {
+    failure = std::current_exception();
+  }
   const int spare = open("/dev/null", O_RDONLY | O_CLOEXEC);  // the directory's, given back
   if (spare >= 0) close(spare);
   for (int fd : filling) close(fd);
   setrlimit(RLIMIT_NOFILE, &limits);
+  const int error = error_of([&] {
+    if (failure) std::rethrow_exception(failure);
+  });
 
   EXPECT_EQ(error, EMFILE);
   EXPECT_GE(spare, 0);
