@@ -66,7 +66,8 @@ void output_file::write(std::string_view bytes) {
 }
 
 void output_file::commit() {
-  if (fd_.close() != 0 || ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0)
+  const int directory = directory_.get();
+  if (fd_.close() != 0 || ::renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0)
     discard_and_fail("commit");
   temporary_.clear();
   discard();

@@ -44,9 +44,10 @@ outputs run_failing(long allocation, const std::string& count_path = "") {
                          "FAILING_ALLOCATION=" + std::to_string(allocation)};
   if (!count_path.empty()) options.environment.push_back("FAILING_ALLOCATION_COUNT=" + count_path);
   outputs result{run_program(SHORTEST_BINARY, {"input/", out.arg()}, options), {}};
-  for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i) result.files[i] = read_file(out.path() / OUTPUT_FILES[i]);
+  for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i)
+    result.files[i] = read_file(out.path() / OUTPUT_FILES[i]);
   for (const auto& entry : fs::directory_iterator(out.path()))
-    result.temporary_left = result.temporary_left || entry.path().filename().string().find(".tmp-") != std::string::npos;
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) result.temporary_left = true;
   return result;
 }
 

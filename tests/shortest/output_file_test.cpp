@@ -109,7 +109,8 @@ TEST(OutputFile, FailedOpenRemovesNoFileItDidNotCreate) {
     for (const auto& entry : fs::directory_iterator(dir.path())) last = entry.path().filename().string();
   }
   const std::size_t dash = last.rfind('-');
-  const fs::path foreign = dir.path() / (last.substr(0, dash + 1) + std::to_string(std::stol(last.substr(dash + 1)) + 1));
+  const std::string next = std::to_string(std::stol(last.substr(dash + 1)) + 1);
+  const fs::path foreign = dir.path() / (last.substr(0, dash + 1) + next);
   write_file(foreign, "another process's file");
 
   const std::size_t descriptors = open_descriptors();

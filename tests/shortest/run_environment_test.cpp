@@ -176,7 +176,8 @@ TEST_P(Environment, RunsLikeAPlainRun) {
   const environment_case& c = GetParam();
   if (!c.under_sanitizer && SANITIZED_BUILD) GTEST_SKIP() << "the tool cannot run a sanitized binary";
   temp_dir plain_out, out;
-  const outputs plain = run_on_fixture({SHORTEST_BINARY, {"input/", plain_out.arg()}, {}}, c.fixture, plain_out);
+  const outputs plain =
+      run_on_fixture({SHORTEST_BINARY, {"input/", plain_out.arg()}, {}}, c.fixture, plain_out);
   ASSERT_EQ(plain.run.status, 0);
 
   const outputs run = run_on_fixture(c.make({"input/", out.arg()}), c.fixture, out);

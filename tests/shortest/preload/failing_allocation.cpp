@@ -139,7 +139,8 @@ void* new_block(std::size_t size, std::size_t alignment, bool nothrow) {
     return nullptr;
   }
   ready();
-  void* block = alignment <= alignof(std::max_align_t) ? next.malloc(size) : next.aligned_alloc(alignment, size);
+  void* block =
+      alignment <= alignof(std::max_align_t) ? next.malloc(size) : next.aligned_alloc(alignment, size);
   if (block == nullptr && !nothrow) throw std::bad_alloc();
   return block;
 }

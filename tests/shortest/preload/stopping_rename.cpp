@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int renameat(int old_directory, const char* old_name, int new_directory, const char* new_name) noexcept {
+extern "C" int renameat(int old_directory, const char* old_name, int new_directory,
+                        const char* new_name) noexcept {
   const char* stopping = std::getenv("STOPPING_RENAME");
   if (stopping != nullptr && std::strcmp(new_name, stopping) == 0) std::raise(SIGSTOP);
   using renameat_function = int (*)(int, const char*, int, const char*);
