@@ -113,6 +113,11 @@ TEST(OutputFile, FailedOpenRemovesNoFileItDidNotCreate) {
   const fs::path foreign = dir.path() / (last.substr(0, dash + 1) + next);
   write_file(foreign, "another process's file");
 
+  // The sanitizer checks an object's type through a pipe the first time it
+  // meets the type: a failure met while descriptors are free spares the
+  // check one where none are, and the exception is looked at only after.
+  EXPECT_EQ(error_of([&] { output_file((dir.path() / "missing" / "out.txt").string()); }), ENOENT);
+
   const std::size_t descriptors = open_descriptors();
   rlimit limits;
   getrlimit(RLIMIT_NOFILE, &limits);
@@ -122,8 +127,6 @@ TEST(OutputFile, FailedOpenRemovesNoFileItDidNotCreate) {
   for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filling.push_back(fd);
   close(filling.back());
   filling.pop_back();
-  // The exception is looked at only once descriptors are free again: the
-  // sanitizer's checks of an object need a pipe.
   std::exception_ptr failure;
   try {
     output_file file(path.string());
