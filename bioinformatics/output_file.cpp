@@ -22,11 +22,6 @@ std::size_t name_max(int directory) {
 
 }  // namespace
 
-int output_file::descriptor::close() noexcept {
-  const int fd = std::exchange(fd_, -1);
-  return fd >= 0 ? ::close(fd) : 0;
-}
-
 // The temporary's name is unique to this process (its pid and a counter),
 // and O_EXCL makes sure it is new, so two runs never write one file; mode
 // 0666 lets the umask decide the permissions, as for a plain creation. The

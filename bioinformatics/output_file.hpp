@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "descriptor.hpp"
+
 // The bytes go to a new temporary file beside the path; commit() renames it
 // into place once it is complete and closed. Until then a file of that name
 // keeps its old content, and a run that fails, is killed or shares the
@@ -29,25 +31,6 @@ class output_file {
   void commit();
 
  private:
-  // A descriptor closed with its owner, also when a constructor throws.
-  class descriptor {
-   public:
-    descriptor() noexcept = default;
-    ~descriptor() { close(); }
-    descriptor(const descriptor&) = delete;
-    descriptor& operator=(const descriptor&) = delete;
-    int get() const noexcept { return fd_; }
-    void reset(int fd) noexcept {
-      close();
-      fd_ = fd;
-    }
-    // Closes it now; the result of close(), 0 when none was open.
-    int close() noexcept;
-
-   private:
-    int fd_ = -1;
-  };
-
   void discard() noexcept;
   // Removes the temporary and throws for the errno of the call that failed.
   [[noreturn]] void discard_and_fail(const char* what);

@@ -6,17 +6,7 @@
 
 #include <cerrno>
 
-namespace {
-
-// Closes the descriptor when reading ends, also by an exception.
-struct open_file {
-  int fd;
-  ~open_file() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
+#include "descriptor.hpp"
 
 // Read with plain calls into the string itself: a stream would take its
 // buffer from the heap and turn a failure to get it into a file that seems
@@ -27,15 +17,15 @@ bool read_whole_file(const std::string& path, std::string& text) {
   // Only a regular file has an end to read up to: a device such as
   // /dev/zero would fill the memory. O_NONBLOCK lets the open of a FIFO
   // return at once instead of waiting for a writer; it is then refused.
-  const open_file file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info;
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   // The size is a hint: the file may grow or shrink while it is read.
   std::size_t size = static_cast<std::size_t>(info.st_size) + 1;
   for (;;) {
     const std::size_t have = text.size();
     text.resize(have < size ? size : 2 * have);
-    const ssize_t n = ::read(file.fd, text.data() + have, text.size() - have);
+    const ssize_t n = ::read(file.get(), text.data() + have, text.size() - have);
     if (n < 0 && errno == EINTR) {
       text.resize(have);
       continue;
