@@ -35,13 +35,18 @@ struct outputs {
   bool temporary_left = false;
 };
 
+// Runs in the fixture's directory with the given allocation failing (0:
+// none).
+run_options failing(long allocation) {
+  run_options options = preloading(FAILING_ALLOCATION, {"FAILING_ALLOCATION=" + std::to_string(allocation)});
+  options.cwd = FIXTURE.string();
+  return options;
+}
+
 outputs run_failing(long allocation, const std::string& count_path = "") {
   temp_dir out;
   for (const char* name : OUTPUT_FILES) write_file(out.path() / name, EARLIER);
-  run_options options;
-  options.cwd = FIXTURE.string();
-  options.environment = {std::string("LD_PRELOAD=") + FAILING_ALLOCATION,
-                         "FAILING_ALLOCATION=" + std::to_string(allocation)};
+  run_options options = failing(allocation);
   if (!count_path.empty()) options.environment.push_back("FAILING_ALLOCATION_COUNT=" + count_path);
   outputs result{run_program(SHORTEST_BINARY, {"input/", out.arg()}, options), {}};
   for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i)
@@ -127,14 +132,10 @@ TEST(AllocationFailure, InTheSolveTheErrorLineGoesToStandardOutputNotTheLog) {
   ASSERT_EQ(counts.size(), 3u);
   const long in_the_solve = counts[2] - 100;  // late: the log has begun
   temp_dir out, log;
-  run_options options;
-  options.cwd = FIXTURE.string();
-  options.environment = {std::string("LD_PRELOAD=") + FAILING_ALLOCATION,
-                         "FAILING_ALLOCATION=" + std::to_string(in_the_solve)};
   const fs::path log_file = log.path() / "stderr";
   const run_result run = run_program(
       "/bin/sh", {"-c", "exec \"$0\" input/ \"$1\" 2>\"$2\"", SHORTEST_BINARY, out.arg(), log_file.string()},
-      options);
+      failing(in_the_solve));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "ERROR: out of memory\n");
   const std::string solver_log = read_file(log_file);

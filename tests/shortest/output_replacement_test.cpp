@@ -201,9 +201,7 @@ TEST(OutputFiles, RunWithinAnotherRunsWritingLeavesOneCompleteVersionOfEachFile)
   long_model_network(in_first.path());
   small_network(in_second.path());
 
-  run_options stopping;
-  stopping.environment = {std::string("LD_PRELOAD=") + STOPPING_RENAME, "STOPPING_RENAME=shortest.lp"};
-  if (SANITIZED_BUILD) stopping.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  const run_options stopping = preloading(STOPPING_RENAME, {"STOPPING_RENAME=shortest.lp"});
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t pid = start_program(SHORTEST_BINARY, {in_first.arg(), out.arg()}, stopping, null);
   close(null);

@@ -72,13 +72,9 @@ start on_closed_pipe(int fd, const std::vector<std::string>& args) {
   return start{"/bin/bash", prepend({"-c", script, SHORTEST_BINARY}, args), {}};
 }
 
-// A library preloaded into the program (ASan would refuse one preloaded
-// ahead of its runtime unless told not to check).
+// A library preloaded into the program.
 start preloaded(const char* library, const std::vector<std::string>& args) {
-  run_options options;
-  options.environment = {std::string("LD_PRELOAD=") + library};
-  if (SANITIZED_BUILD) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  return start{SHORTEST_BINARY, args, options};
+  return start{SHORTEST_BINARY, args, preloading(library)};
 }
 
 const std::vector<environment_case>& cases() {

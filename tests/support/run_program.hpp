@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -170,6 +171,17 @@ constexpr bool SANITIZED_BUILD = false;
 #else
 constexpr bool SANITIZED_BUILD = false;
 #endif
+
+// Options that preload a library into the program, with the NAME=VALUE
+// settings it reads (ASan would refuse one preloaded ahead of its runtime
+// unless told not to check).
+inline run_options preloading(const std::string& library, std::vector<std::string> settings = {}) {
+  run_options options;
+  options.environment = std::move(settings);
+  options.environment.push_back("LD_PRELOAD=" + library);
+  if (SANITIZED_BUILD) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return options;
+}
 
 inline bool program_available(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;

@@ -1,13 +1,16 @@
 // Preloaded into a run by the tests: the first flush of stdout fails its
 // write, as a disk full for a moment or a full non-blocking pipe (EAGAIN)
 // would fail it; every later write works. The failing flush writes to
-// /dev/full in place of descriptor 1.
+// /dev/full in place of descriptor 1. Should the library fail to set that
+// up or to put descriptor 1 back, it aborts, so that the test fails instead
+// of passing for another reason.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 extern "C" int fflush(FILE* stream) {
   using fflush_function = int (*)(FILE*);
@@ -17,10 +20,10 @@ extern "C" int fflush(FILE* stream) {
   failed = true;
   const int saved = dup(STDOUT_FILENO);
   const int full = open("/dev/full", O_WRONLY);
-  dup2(full, STDOUT_FILENO);
+  if (saved < 0 || full < 0 || dup2(full, STDOUT_FILENO) != STDOUT_FILENO) std::abort();
   close(full);
   const int result = next(stream);
-  dup2(saved, STDOUT_FILENO);
+  if (dup2(saved, STDOUT_FILENO) != STDOUT_FILENO) std::abort();
   close(saved);
   return result;
 }
