@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "descriptor.hpp"
+#include "file_descriptor.hpp"
 
 // The bytes go to a new temporary file beside the path; commit() renames it
 // into place once it is complete and closed. Until then a file of that name
@@ -35,8 +35,8 @@ class output_file {
   // Removes the temporary and throws for the errno of the call that failed.
   [[noreturn]] void discard_and_fail(const char* what);
 
-  std::string name_;       // the file's name in its directory
-  descriptor directory_;
-  descriptor fd_;          // the temporary, open for writing
+  std::string name_;  // the file's name in its directory
+  file_descriptor directory_;
+  file_descriptor fd_;     // the temporary, open for writing
   std::string temporary_;  // the temporary's name, once this object made it; empty once gone
 };

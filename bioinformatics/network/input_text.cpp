@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "descriptor.hpp"
+#include "file_descriptor.hpp"
 
 // Read with plain calls into the string itself: a stream would take its
 // buffer from the heap and turn a failure to get it into a file that seems
@@ -17,7 +17,7 @@ bool read_whole_file(const std::string& path, std::string& text) {
   // Only a regular file has an end to read up to: a device such as
   // /dev/zero would fill the memory. O_NONBLOCK lets the open of a FIFO
   // return at once instead of waiting for a writer; it is then refused.
-  const descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const file_descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info;
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   // The size is a hint: the file may grow or shrink while it is read.

@@ -91,9 +91,9 @@ std::size_t line_count(const std::string& text, const std::string& line) {
   return found;
 }
 
-class AllocationFailure : public ::testing::TestWithParam<int> {};
+class AllocationSweep : public ::testing::TestWithParam<int> {};
 
-TEST_P(AllocationFailure, EndsAsThePlainRunOrWithTheErrorLineAndWholeFiles) {
+TEST_P(AllocationSweep, EndsAsThePlainRunOrWithTheErrorLineAndWholeFiles) {
   if (SANITIZED_BUILD) GTEST_SKIP() << "the sanitizer's allocator is not the one the program ships with";
   const plain_run& reference = plain();
   ASSERT_EQ(reference.result.run.status, 0);
@@ -121,12 +121,12 @@ TEST_P(AllocationFailure, EndsAsThePlainRunOrWithTheErrorLineAndWholeFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, AllocationFailure, ::testing::Range(0, SHARDS));
+INSTANTIATE_TEST_SUITE_P(Shards, AllocationSweep, ::testing::Range(0, SHARDS));
 
 // In the middle of the solve descriptor 1 carries the solver's log to
 // standard error; the ERROR line still goes to the program's own standard
 // output.
-TEST(AllocationFailure, InTheSolveTheErrorLineGoesToStandardOutputNotTheLog) {
+TEST(AllocationSweep, InTheSolveTheErrorLineGoesToStandardOutputNotTheLog) {
   if (SANITIZED_BUILD) GTEST_SKIP() << "the sanitizer's allocator is not the one the program ships with";
   const std::vector<long>& counts = plain().counts;
   ASSERT_EQ(counts.size(), 3u);

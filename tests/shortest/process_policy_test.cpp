@@ -76,7 +76,7 @@ rlim_t mapped_bytes() {
   std::_Exit(0);
 }
 
-TEST(FailedAllocation, TwoMirGeneratorEndsWithTheErrorLine) {
+TEST(CheckedAllocation, TwoMirGeneratorEndsWithTheErrorLine) {
 #ifdef SHORTEST_SANITIZE_BUILD
   GTEST_SKIP() << "a limit on the address space stops a sanitizer's run at once";
 #endif
@@ -128,7 +128,7 @@ const std::vector<wrapped_call>& wrapped_calls() {
   std::_Exit(0);
 }
 
-TEST(FailedAllocation, EveryWrappedFunctionEndsWithTheErrorLineAndZeroSizesDoNot) {
+TEST(CheckedAllocation, EveryWrappedFunctionEndsWithTheErrorLineAndZeroSizesDoNot) {
 #ifdef SHORTEST_SANITIZE_BUILD
   GTEST_SKIP() << "a limit on the address space stops a sanitizer's run at once";
 #endif
@@ -141,7 +141,7 @@ TEST(FailedAllocation, EveryWrappedFunctionEndsWithTheErrorLineAndZeroSizesDoNot
 
 // While CBC runs, a failed operator new ends the process like a failed
 // malloc; outside, it throws std::bad_alloc as usual.
-TEST(FailedAllocation, OperatorNewEndsTheProcessOnlyWhileTheSolverRuns) {
+TEST(CheckedAllocation, OperatorNewEndsTheProcessOnlyWhileTheSolverRuns) {
 #ifdef SHORTEST_SANITIZE_BUILD
   GTEST_SKIP() << "a sanitizer ends the process on a request it cannot serve";
 #endif

@@ -6,13 +6,13 @@
 
 #include <utility>
 
-class descriptor {
+class file_descriptor {
  public:
-  descriptor() noexcept = default;
-  explicit descriptor(int fd) noexcept : fd_(fd) {}
-  ~descriptor() { close(); }
-  descriptor(const descriptor&) = delete;
-  descriptor& operator=(const descriptor&) = delete;
+  file_descriptor() noexcept = default;
+  explicit file_descriptor(int fd) noexcept : fd_(fd) {}
+  ~file_descriptor() { close(); }
+  file_descriptor(const file_descriptor&) = delete;
+  file_descriptor& operator=(const file_descriptor&) = delete;
 
   int get() const noexcept { return fd_; }
   void reset(int fd) noexcept {
