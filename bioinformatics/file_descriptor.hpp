@@ -1,9 +1,11 @@
 // A file descriptor closed with its owner, also when a constructor or a
-// read throws.
+// read throws; and the one loop that writes to a descriptor.
 #pragma once
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 class file_descriptor {
@@ -28,3 +30,19 @@ class file_descriptor {
  private:
   int fd_ = -1;
 };
+
+// Writes all the bytes, resuming after a partial or interrupted write.
+// False, with errno set, when a write fails. A write that makes no progress
+// (returns 0, as a misbehaving file system may) fails too, with ENOSPC as a
+// full disk would report it, instead of being retried for ever. Allocates
+// nothing.
+inline bool write_all(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}

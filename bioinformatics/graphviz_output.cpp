@@ -135,7 +135,10 @@ bool write_network(const std::string& path) {
     file.write(text.str());
     file.commit();
   } catch (const std::system_error& error) {
-    std::cout << "ERROR: cannot write " << path << ": " << error.code().message() << std::endl;
+    // Built whole first: the message's text is allocated, and a failure
+    // there must not leave half a line on standard output.
+    const std::string line = "ERROR: cannot write " + path + ": " + error.code().message() + "\n";
+    std::cout << line << std::flush;
     return false;
   }
   return true;

@@ -12,7 +12,11 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+// error is the errno of the failing call, read before anything allocates:
+// the exception object's allocation may fail and set errno to ENOMEM.
+[[noreturn]] void fail(int error, const char* what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
 
 // The longest name the directory takes.
 std::size_t name_max(int directory) {
@@ -34,7 +38,7 @@ output_file::output_file(std::string path) {
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   name_ = path.substr(slash == std::string::npos ? 0 : slash + 1);
   directory_.reset(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (directory_.get() < 0) fail("open");
+  if (directory_.get() < 0) fail(errno, "open");
   const std::size_t max = name_max(directory_.get());
   static std::atomic<unsigned> counter{0};
   for (;;) {
@@ -45,19 +49,14 @@ output_file::output_file(std::string path) {
       temporary_ = std::move(candidate);  // moving allocates nothing
       return;
     }
-    if (errno != EEXIST) fail("open");
+    if (errno != EEXIST) fail(errno, "open");
   }
 }
 
 output_file::~output_file() { discard(); }
 
 void output_file::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) discard_and_fail("write");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!write_all(fd_.get(), bytes)) discard_and_fail("write");
 }
 
 void output_file::commit() {
@@ -71,8 +70,7 @@ void output_file::commit() {
 void output_file::discard_and_fail(const char* what) {
   const int error = errno;  // discarding may change it
   discard();
-  errno = error;
-  fail(what);
+  fail(error, what);
 }
 
 void output_file::discard() noexcept {

@@ -17,7 +17,8 @@
 // too long, and made in the directory through a descriptor of it: whenever
 // the path itself could be written, so can the temporary. So a failure is
 // the path's own, and every failure throws std::system_error with the errno
-// of the failing call; a file that is not committed removes its temporary.
+// of the failing call (ENOSPC for a write that makes no progress); a file
+// that is not committed removes its temporary.
 // Only a name this object created is ever removed, and no descriptor
 // outlives the object, whichever way it ends.
 class output_file {

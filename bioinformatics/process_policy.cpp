@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <string_view>
+
+#include "file_descriptor.hpp"
 
 // The heap's settings, read by jemalloc when the program starts (programs
 // that are not linked with it ignore them).
@@ -28,17 +31,57 @@ const char* malloc_conf = "thp:always,metadata_thp:auto,dirty_decay_ms:-1,muzzy_
 namespace process {
 namespace {
 
-int out_of_memory_descriptor = STDOUT_FILENO;
+// std::cout's buffer for the program's lines, written to descriptor 1 with
+// write_all. After a failed write it drops everything, so that no line
+// whose start was lost is finished later.
+class standard_output_buffer final : public std::streambuf {
+ public:
+  standard_output_buffer() noexcept { empty(); }
 
-void write_all(int fd, const char* bytes, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+  bool failed() const noexcept { return failed_; }
+  void fail() noexcept {
+    failed_ = true;
+    empty();
   }
-}
+  // Writes what is held; false once standard output has failed.
+  bool drain() noexcept {
+    const std::string_view held(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    if (!failed_ && !write_all(STDOUT_FILENO, held)) failed_ = true;
+    empty();
+    return !failed_;
+  }
+
+ protected:
+  int sync() override { return drain() ? 0 : -1; }
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+
+ private:
+  void empty() noexcept { setp(held_, held_ + sizeof held_); }
+
+  char held_[4096];
+  bool failed_ = false;
+};
+
+// The buffer, and std::cout's earlier one, which is put back before the
+// buffer goes at exit (the C++ library flushes std::cout after that).
+struct standard_output {
+  standard_output_buffer buffer;
+  std::streambuf* stdio = nullptr;
+
+  ~standard_output() {
+    if (stdio == nullptr) return;
+    buffer.drain();
+    std::cout.rdbuf(stdio);
+  }
+} program_output;
+
+int out_of_memory_descriptor = STDOUT_FILENO;
 
 // Opens /dev/null onto a closed descriptor; false when it was open.
 bool open_if_closed(int fd, int flags) {
@@ -56,17 +99,36 @@ bool open_if_closed(int fd, int flags) {
 void prepare() {
   open_if_closed(STDIN_FILENO, O_RDONLY);
   open_if_closed(STDERR_FILENO, O_WRONLY);
-  if (open_if_closed(STDOUT_FILENO, O_WRONLY)) std::cout.setstate(std::ios::badbit);
+  const bool stdout_closed = open_if_closed(STDOUT_FILENO, O_WRONLY);
+  program_output.stdio = std::cout.rdbuf(&program_output.buffer);
+  if (stdout_closed) fail_standard_output();
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void fail_standard_output() noexcept {
+  program_output.buffer.fail();
+  std::cout.setstate(std::ios::badbit);
+}
+
+std::streambuf* stdio_buffer() noexcept {
+  return program_output.stdio != nullptr ? program_output.stdio : std::cout.rdbuf();
+}
+
+bool finish_standard_output() noexcept {
+  std::cout.flush();
+  if (std::cout && !program_output.buffer.failed()) return true;
+  write_all(STDERR_FILENO, "ERROR: cannot write standard output\n");
+  return false;
+}
+
 void end_out_of_memory() noexcept {
-  // The lines stdio holds go first, wherever descriptor 1 points now;
-  // flushing allocates nothing.
+  // The program's lines go first, then the solver's log that stdio holds,
+  // wherever descriptor 1 points now; neither allocates.
+  program_output.buffer.drain();
   std::fflush(stdout);
-  static const char line[] = "ERROR: out of memory\n";
-  write_all(out_of_memory_descriptor, line, sizeof line - 1);
+  if (program_output.buffer.failed() || !write_all(out_of_memory_descriptor, "ERROR: out of memory\n"))
+    write_all(STDERR_FILENO, "ERROR: cannot write standard output\nERROR: out of memory\n");
   std::_Exit(EXIT_RUN_FAILED);
 }
 

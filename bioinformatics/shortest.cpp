@@ -75,31 +75,33 @@ int run(char** argv) {
   return built.initial_network_written && solution_written ? 0 : process::EXIT_RUN_FAILED;
 }
 
-}  // namespace
+int usage() {
+  std::cout << "Invalid arguments for preprocessing. needed 2 arguments: Input directory and "
+               "output directory"
+            << std::endl;
+  return process::EXIT_USAGE;
+}
 
-int main(int argc, char** argv) {
-  process::prepare();
-  if (argc != 3) {
-    std::cout << "Invalid arguments for preprocessing. needed 2 arguments: Input directory and "
-                 "output directory"
-              << std::endl;
-    return process::EXIT_USAGE;
-  }
-  // What a stage cannot handle (exhausted memory, an error of the solver
-  // layer) ends the run with one ERROR line. The unwinding has removed the
-  // temporary of any output file that was being written.
-  int status = process::EXIT_RUN_FAILED;
+// What a stage cannot handle (exhausted memory, an error of the solver
+// layer) ends the run with one ERROR line. The unwinding has removed the
+// temporary of any output file that was being written.
+int run_to_the_end(char** argv) {
   try {
-    status = run(argv);
+    return run(argv);
   } catch (const std::bad_alloc&) {
     process::end_out_of_memory();
   } catch (const std::exception& error) {
     std::cout << "ERROR: " << error.what() << std::endl;
   }
-  if (!(std::cout << std::flush)) {
-    std::cerr << "ERROR: cannot write standard output" << std::endl;
-    if (status == 0) status = process::EXIT_RUN_FAILED;
-  }
+  return process::EXIT_RUN_FAILED;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  process::prepare();
+  int status = argc == 3 ? run_to_the_end(argv) : usage();
+  if (!process::finish_standard_output() && status == 0) status = process::EXIT_RUN_FAILED;
   end_without_teardown(status);
   return status;
 }

@@ -122,19 +122,17 @@ class ProgressEvents : public CbcEventHandler {
 // left alone and the solve must be run without its log. Exhausted memory in
 // the solve writes its ERROR line to the saved standard output.
 //
-// The log is best effort: a standard error that fails (full, read-only, a
-// closed pipe) leaves the error states of stdout and std::cout set, so they
-// are put back as they were before the solve: after the flush of the
-// program's own lines, whose failure belongs to standard output. Should
-// descriptor 1 not come back, std::cout is failed for good: its lines would
-// go to standard error.
+// Meanwhile std::cout writes through the C library's stdout, as CBC's
+// printf does, so that the log keeps its order. The log is best effort: a
+// standard error that fails (full, read-only, a closed pipe) sets the error
+// states of stdout and std::cout, so they are put back as they were before
+// the solve, after the flush of the program's own lines, whose failure
+// belongs to standard output. Should descriptor 1 not come back, standard
+// output is failed for good: its lines would go to standard error.
 class SolveLog {
  public:
   SolveLog() {
-    flush();
-    stdout_failed_ = std::ferror(stdout) != 0;
-    if (stdout_failed_) std::cout.setstate(std::ios::badbit);
-    cout_state_ = std::cout.rdstate();
+    std::cout.flush();
     saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);  // never onto 0..2, which may be closed
     if (saved_ < 0) return;
     const int opened = ::fcntl(2, F_GETFD) < 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
@@ -147,19 +145,23 @@ class SolveLog {
       return;
     }
     process::set_out_of_memory_descriptor(saved_);
+    cout_state_ = std::cout.rdstate();
+    program_buffer_ = std::cout.rdbuf(process::stdio_buffer());  // clears the state for the log
   }
 
   ~SolveLog() {
     if (saved_ < 0) return;
-    flush();
+    std::cout.flush();
+    std::fflush(stdout);
     process::set_out_of_memory_descriptor(STDOUT_FILENO);
     int restored;
     while ((restored = ::dup2(saved_, 1)) < 0 && errno == EINTR) {
     }
     ::close(saved_);
-    if (!stdout_failed_) std::clearerr(stdout);
+    std::clearerr(stdout);
+    std::cout.rdbuf(program_buffer_);
     std::cout.clear(cout_state_);
-    if (restored != 1) std::cout.setstate(std::ios::badbit);
+    if (restored != 1) process::fail_standard_output();
   }
 
   SolveLog(const SolveLog&) = delete;
@@ -168,13 +170,8 @@ class SolveLog {
   bool redirected() const { return redirected_; }
 
  private:
-  static void flush() {
-    std::cout.flush();
-    std::fflush(stdout);
-  }
-
   std::ios::iostate cout_state_ = std::ios::goodbit;
-  bool stdout_failed_ = false;
+  std::streambuf* program_buffer_ = nullptr;
   int saved_ = -1;
   bool redirected_ = false;
 };

@@ -28,6 +28,16 @@ TEST(CommandLine, WrongArgumentCountPrintsUsageAndCreatesNothing) {
   }
 }
 
+// With standard output closed the usage message is lost: standard error
+// says so, and the status is still the usage's.
+TEST(CommandLine, WrongArgumentCountWithStandardOutputClosedSaysSoOnStandardError) {
+  temp_dir cwd;
+  const run_result run =
+      run_program("/bin/bash", {"-c", "exec \"$0\" in/ 2>&1 >&-", SHORTEST_BINARY}, cwd.path().string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "ERROR: cannot write standard output\n");
+}
+
 // An input directory without any of the five files still gives a complete
 // run: the empty model is exported and solved.
 TEST(Run, EmptyInputDirectoryWritesAllOutputs) {

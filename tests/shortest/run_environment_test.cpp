@@ -49,6 +49,7 @@ struct environment_case {
   bool under_sanitizer = true;  // false: cannot run a sanitized binary
   bool stdout_fails = false;    // true: status 2, standard output not compared
   std::string fixture = "orient_two_sources";  // under tests/data
+  bool stdout_empty = false;  // true: nothing reaches standard output
 };
 
 void PrintTo(const environment_case& c, std::ostream* os) { *os << c.name; }
@@ -124,10 +125,11 @@ const std::vector<environment_case>& cases() {
        true, true},
       // The flush before the solve fails (a disk full for a moment): the
       // diagnostic of the missing "directed" file waiting in the buffer is
-      // lost, so the run fails, though later writes work.
+      // lost, and so is every later line, the result lines too, though
+      // later writes would work: the run fails.
       {"standard_output_fails_at_the_flush_before_the_solve",
-       [](const std::vector<std::string>& args) { return preloaded(FAILING_STDOUT_FLUSH, args); }, true, true,
-       "reader_missing_directed"},
+       [](const std::vector<std::string>& args) { return preloaded(FAILING_STDOUT_WRITE, args); }, true, true,
+       "reader_missing_directed", true},
       {"standard_output_and_error_one_pipe_without_reader",
        [](const std::vector<std::string>& args) {
          start how = on_closed_pipe(1, args);
@@ -179,6 +181,9 @@ TEST_P(Environment, RunsLikeAPlainRun) {
   const outputs run = run_on_fixture(c.make({"input/", out.arg()}), c.fixture, out);
   if (c.stdout_fails) {
     EXPECT_EQ(run.run.status, 2);
+    if (c.stdout_empty) {
+      EXPECT_EQ(run.run.out, "");
+    }
   } else {
     EXPECT_EQ(run.run.status, 0);
     EXPECT_EQ(run.run.out, plain.run.out);
