@@ -6,7 +6,9 @@
 #include <string_view>
 
 // Reads the whole file into text. False when it is not a regular file (a
-// directory, a FIFO, a device) or cannot be opened or read.
+// directory, a FIFO, a device, a socket), which is refused without being
+// opened, or when it cannot be opened or read. A regular file is opened as a
+// blocking open opens it: a lease on it is waited out.
 bool read_whole_file(const std::string& path, std::string& text);
 
 // The number of line feeds in text.
