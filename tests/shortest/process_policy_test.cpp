@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include <OsiCuts.hpp>
 
 #include "process_policy.hpp"
+#include "support/failing_new.hpp"
 
 namespace {
 
@@ -87,29 +89,18 @@ TEST(CheckedAllocation, TwoMirGeneratorEndsWithTheErrorLine) {
 // Where results go, so that the compiler keeps every call.
 void* volatile kept;
 
-// A request of as many bytes as `big` holds in each of the wrapped forms,
-// and the same function's zero-size request, which may give null without
-// failing.
+// A request of as many bytes as `big` holds, in each of the wrapped forms.
 struct wrapped_call {
   const char* name;
   std::function<void(const std::string& big)> fail;
-  std::function<void(const std::string& big)> zero;
 };
 
 const std::vector<wrapped_call>& wrapped_calls() {
   static const std::vector<wrapped_call> all = {
-      {"malloc", [](const std::string& big) { kept = std::malloc(big.size()); },
-       [](const std::string&) { kept = std::malloc(0); }},
-      {"calloc", [](const std::string& big) { kept = std::calloc(big.size() / 8, 8); },
-       [](const std::string& big) {
-         kept = std::calloc(0, big.size());
-         kept = std::calloc(big.size(), 0);
-       }},
-      {"realloc", [](const std::string& big) { kept = std::realloc(std::malloc(16), big.size()); },
-       [](const std::string&) { kept = std::realloc(std::malloc(16), 0); }},
-      // strdup's smallest request is one byte, for the empty text.
-      {"strdup", [](const std::string& big) { kept = strdup(big.c_str()); },
-       [](const std::string&) { kept = strdup(""); }},
+      {"malloc", [](const std::string& big) { kept = std::malloc(big.size()); }},
+      {"calloc", [](const std::string& big) { kept = std::calloc(big.size() / 8, 8); }},
+      {"realloc", [](const std::string& big) { kept = std::realloc(std::malloc(16), big.size()); }},
+      {"strdup", [](const std::string& big) { kept = strdup(big.c_str()); }},
   };
   return all;
 }
@@ -128,15 +119,18 @@ const std::vector<wrapped_call>& wrapped_calls() {
   std::_Exit(0);
 }
 
-TEST(CheckedAllocation, EveryWrappedFunctionEndsWithTheErrorLineAndZeroSizesDoNot) {
+// realloc(block, 0) frees the block and returns null, which is no failure.
+// (The other functions never return null for zero bytes.)
+TEST(CheckedAllocation, EveryWrappedFunctionEndsWithTheErrorLineAndReallocToZeroDoesNot) {
 #ifdef SHORTEST_SANITIZE_BUILD
   GTEST_SKIP() << "a limit on the address space stops a sanitizer's run at once";
 #endif
   for (const wrapped_call& call : wrapped_calls()) {
     SCOPED_TRACE(call.name);
     EXPECT_EXIT(under_a_tight_limit(call.fail), ::testing::ExitedWithCode(2), "^ERROR: out of memory\n$");
-    EXPECT_EXIT(under_a_tight_limit(call.zero), ::testing::ExitedWithCode(0), "^$");
   }
+  EXPECT_EXIT(under_a_tight_limit([](const std::string&) { kept = std::realloc(std::malloc(16), 0); }),
+              ::testing::ExitedWithCode(0), "^$");
 }
 
 // While CBC runs, a failed operator new ends the process like a failed
@@ -156,6 +150,44 @@ TEST(CheckedAllocation, OperatorNewEndsTheProcessOnlyWhileTheSolverRuns) {
       },
       ::testing::ExitedWithCode(2), "^ERROR: out of memory\n$");
   EXPECT_THROW(kept = ::operator new(too_big), std::bad_alloc);
+}
+
+int handler_calls = 0;
+
+// This program's operator new (support/failing_new.cpp) fails when told to
+// as the heap would: the new-handler runs and the request is made again, so
+// a guard like the solve's meets an injected failure as it meets a real one.
+TEST(CheckedAllocation, InjectedOperatorNewFailureMeetsTheNewHandler) {
+  handler_calls = 0;
+  const std::new_handler previous = std::set_new_handler([] { ++handler_calls; });
+  std::unique_ptr<int> retried;
+  EXPECT_NO_THROW({
+    test_support::fail_operator_new_after(0);
+    retried.reset(new int(7));
+  });
+  test_support::fail_operator_new_after(-1);
+  std::set_new_handler(previous);
+  EXPECT_EQ(handler_calls, 1);
+
+  // Without a handler it throws.
+  EXPECT_THROW(
+      {
+        test_support::fail_operator_new_after(0);
+        kept = ::operator new(16);
+      },
+      std::bad_alloc);
+  test_support::fail_operator_new_after(-1);
+
+  // Under the solve's guard it ends the process.
+  EXPECT_EXIT(
+      {
+        process::set_out_of_memory_descriptor(STDERR_FILENO);
+        const process::out_of_memory_ends_process during_the_solve;
+        test_support::fail_operator_new_after(0);
+        kept = ::operator new(16);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(2), "^ERROR: out of memory\n$");
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 namespace test_support {
 
-// The allocation after `allocations` more succeed throws std::bad_alloc,
-// once; -1: none fails.
+// The allocation after `allocations` more succeed fails once, as if the
+// heap had nothing to give: the new-handler runs and the request is made
+// again, or without a handler it throws std::bad_alloc. -1: none fails.
 void fail_operator_new_after(long allocations);
 
 }  // namespace test_support

@@ -1,11 +1,22 @@
 // Preloaded into a run by the tests: one heap allocation fails, as it would
 // when memory runs out. FAILING_ALLOCATION=N makes the Nth allocation after
 // main has started fail, once; every other one is served by the allocator
-// that comes next (jemalloc, or the C library's). With
-// FAILING_ALLOCATION_COUNT=PATH the number of allocations made after main
-// started is written to PATH as the process ends, followed by the number
-// made before each move of descriptor 1 (dup2 onto it: where the solver's
-// log begins and ends), one per line.
+// that comes next (jemalloc, or the C library's).
+//
+// With FAILING_ALLOCATION_REPORT=PATH the library writes what it saw to PATH
+// as the process ends, one "key value" line each:
+//   allocations T   allocations made after main started
+//   failed N        the allocation it made fail (0: none did)
+//   move M          one line per move of descriptor 1 (dup2 onto it: where
+//                   the solver's log begins and ends), with the number of
+//                   allocations made before it
+//   log_new C       calls of operator new (every form) between the first
+//                   and the second move, while the solver's log is on
+//   log_new_without_handler H   of those, the calls that found no
+//                   new-handler installed
+// A test can so tell a run whose failure was injected from one that merely
+// ended well, and see that the solve's allocations all meet the handler
+// without having to fail each of them.
 //
 // Every way in is covered: the C functions, and every form of operator new,
 // since the C++ library and jemalloc serve operator new without malloc. A
@@ -16,6 +27,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -46,9 +58,13 @@ next_allocator next;
 bool started = false;  // main has been entered
 long count = 0;        // allocations since
 long failing = 0;      // the one that fails; 0: none
-const char* count_path = nullptr;
+long failed = 0;       // the one that did
+const char* report_path = nullptr;
+bool reported = false;
 long moves[8];  // allocations before each move of descriptor 1
 int move_count = 0;
+long log_new = 0;                  // operator new calls while the log is on
+long log_new_without_handler = 0;  // those that found no new-handler
 main_t program_main = nullptr;
 
 // What dlsym asks for while the functions are being looked up.
@@ -86,35 +102,48 @@ bool ready() {
   look_up(next.malloc, "malloc");
   const char* n = std::getenv("FAILING_ALLOCATION");
   failing = n != nullptr ? std::atol(n) : 0;
-  count_path = std::getenv("FAILING_ALLOCATION_COUNT");
+  report_path = std::getenv("FAILING_ALLOCATION_REPORT");
   looking_up = false;
   return true;
 }
 
 // Whether this allocation is the one that fails.
 bool fails() {
-  if (!started) return false;
-  return ++count == failing;
+  if (!started || ++count != failing) return false;
+  failed = count;
+  return true;
 }
 
-void write_count() {
-  if (count_path == nullptr) return;
-  const int fd = ::open(count_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Once, at the first way out: the return from main, _Exit, or exit (the
+// library's destructor).
+void write_report() {
+  if (report_path == nullptr || reported) return;
+  reported = true;
+  const int fd = ::open(report_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  char text[256];
-  int length = std::snprintf(text, sizeof text, "%ld\n", count);
-  for (int i = 0; i < move_count; ++i)
-    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%ld\n", moves[i]);
-  if (::write(fd, text, static_cast<std::size_t>(length)) < 0) {
+  char text[512];
+  std::size_t length = 0;
+  const auto line = [&](const char* key, long value) {
+    const int n = std::snprintf(text + length, sizeof text - length, "%s %ld\n", key, value);
+    if (n > 0) length = std::min(sizeof text - 1, length + static_cast<std::size_t>(n));
+  };
+  line("allocations", count);
+  line("failed", failed);
+  for (int i = 0; i < move_count; ++i) line("move", moves[i]);
+  line("log_new", log_new);
+  line("log_new_without_handler", log_new_without_handler);
+  if (::write(fd, text, length) < 0) {
   }
   ::close(fd);
 }
+
+__attribute__((destructor)) void report_at_exit() { write_report(); }
 
 int counting_main(int argc, char** argv, char** envp) {
   ready();
   started = true;
   const int status = program_main(argc, argv, envp);
-  write_count();
+  write_report();
   return status;
 }
 
@@ -127,6 +156,10 @@ void* failed_c() {
 // without one, the request fails.
 void* new_block(std::size_t size, std::size_t alignment, bool nothrow) {
   if (size == 0) size = 1;
+  if (started && move_count == 1) {
+    ++log_new;
+    if (std::get_new_handler() == nullptr) ++log_new_without_handler;
+  }
   if (fails()) {
     if (!nothrow) {
       if (std::new_handler handler = std::get_new_handler()) handler();
@@ -159,7 +192,7 @@ int __libc_start_main(main_t main, int argc, char** argv, void (*init)(), void (
 
 // The program ends without returning from main.
 [[noreturn]] void _Exit(int status) noexcept {
-  write_count();
+  write_report();
   _exit(status);
 }
 
