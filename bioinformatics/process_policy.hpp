@@ -46,9 +46,9 @@ bool finish_standard_output() noexcept;
 // goes to the out-of-memory descriptor, and the status is EXIT_RUN_FAILED.
 // When standard output has failed or that line cannot be written, standard
 // error gets "ERROR: cannot write standard output" and the line instead.
-// Allocates nothing. A failed malloc, calloc,
-// realloc or strdup of the program's own objects and of CBC's static
-// archives ends here (they are linked with --wrap), wherever it happens.
+// Allocates nothing. A failed malloc, calloc, realloc or strdup of the
+// program's own objects and of CBC's static archives ends here (they are
+// linked with --wrap), wherever it happens.
 [[noreturn]] void end_out_of_memory() noexcept;
 
 // Where end_out_of_memory writes its line: descriptor 1 unless set here.
