@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/run_program.hpp"
 
 namespace fs = std::filesystem;
@@ -11,10 +13,8 @@ using namespace test_support;
 namespace {
 
 const fs::path FIXTURE = fs::path(TEST_DATA_DIR) / "orient_two_sources";
-const char* const OUTPUT_FILES[] = {"initial_graph.txt", "shortest.lp", "solution_graph.txt"};
 
-// Whatever is in the directory besides files of an earlier run: the output
-// files and temporaries it gained.
+// What the directory holds: output files or temporaries a run left.
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
@@ -23,8 +23,8 @@ std::vector<std::string> entries(const fs::path& dir) {
 }
 
 struct zero_write_case {
-  const char* which;        // ZERO_WRITE
-  std::string out;          // standard output, OUT standing for the output directory
+  const char* which;  // ZERO_WRITE
+  std::string out;    // standard output, OUT standing for the output directory
 };
 
 // The run ends with status 2, and no file or temporary is left. `timeout`
