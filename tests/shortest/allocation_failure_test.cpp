@@ -291,9 +291,7 @@ TEST(AllocationSweep, WithStandardOutputUnwritableTheErrorLineGoesToStandardErro
   ASSERT_EQ(report.moves.size(), 2u);
   const std::vector<std::pair<const char*, std::string>> outputs = {
       {"closed", "exec \"$0\" \"$@\" 2>&1 >&-"},
-      {"a pipe without reader",
-       "exec 2>&1 && f=$(mktemp -u) && mkfifo \"$f\" && exec 3<>\"$f\" 1>\"$f\" 3<&- && rm \"$f\" && "
-       "exec \"$0\" \"$@\""},
+      {"a pipe without reader", "exec 2>&1 && " + closed_pipe_onto(1) + " && exec \"$0\" \"$@\""},
   };
   const std::string ending = "ERROR: cannot write standard output\n" + OUT_OF_MEMORY;
   for (const long n : {1L, report.moves[1]}) {

@@ -64,12 +64,9 @@ start redirected(const std::string& redirections, const std::vector<std::string>
   return start{"/bin/bash", prepend({"-c", "exec \"$0\" \"$@\" " + redirections, SHORTEST_BINARY}, args), {}};
 }
 
-// The program with descriptor fd on a pipe whose reader has gone: a FIFO is
-// opened for reading and writing, then onto fd for writing, and the reader
-// is closed, so every write to fd fails with EPIPE (or raises SIGPIPE).
+// The program with descriptor fd on a pipe whose reader has gone.
 start on_closed_pipe(int fd, const std::vector<std::string>& args) {
-  const std::string script = "f=$(mktemp -u) && mkfifo \"$f\" && exec 3<>\"$f\" " + std::to_string(fd) +
-                             ">\"$f\" 3<&- && rm \"$f\" && exec \"$0\" \"$@\"";
+  const std::string script = closed_pipe_onto(fd) + " && exec \"$0\" \"$@\"";
   return start{"/bin/bash", prepend({"-c", script, SHORTEST_BINARY}, args), {}};
 }
 

@@ -183,6 +183,15 @@ inline run_options preloading(const std::string& library, std::vector<std::strin
   return options;
 }
 
+// Shell commands (for bash -c) that put descriptor fd on a pipe whose
+// reader has gone: a FIFO is opened for reading and writing, then onto fd
+// for writing, and the reader is closed, so every write to fd fails with
+// EPIPE (or raises SIGPIPE).
+inline std::string closed_pipe_onto(int fd) {
+  return "f=$(mktemp -u) && mkfifo \"$f\" && exec 3<>\"$f\" " + std::to_string(fd) +
+         ">\"$f\" 3<&- && rm \"$f\"";
+}
+
 inline bool program_available(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
