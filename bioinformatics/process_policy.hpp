@@ -3,7 +3,10 @@
 // of a failing write, and its exit statuses.
 #pragma once
 
+#include <ios>
 #include <streambuf>
+
+#include "file_descriptor.hpp"
 
 namespace process {
 
@@ -21,40 +24,55 @@ constexpr int EXIT_RUN_FAILED = 2;
 // written. A reader that has gone or a limit on the size of files makes a
 // write fail instead of ending the process by a signal.
 //
-// From here on std::cout writes the program's lines to descriptor 1 itself
-// (write_all): the C library's stdout would retry a write that makes no
-// progress for ever. Once a write of it has failed, nothing more is written
-// to standard output.
+// From here on std::cout writes the program's lines to standard output
+// itself (write_all): the C library's stdout would retry a write that makes
+// no progress for ever. On a terminal each line is written as it ends, as
+// the C library's line buffering does; to a pipe or a file the lines are
+// held and written a buffer at a time. Once a write of it has failed,
+// nothing more is written to standard output.
 void prepare();
-
-// Marks standard output as failed: std::cout drops every later line, and
-// finish_standard_output() reports it.
-void fail_standard_output() noexcept;
-
-// The buffer std::cout wrote through before prepare(): the C library's
-// stdout, which the solver's own printf shares. The solve points std::cout
-// at it, so that the lines of the solver's log keep their order.
-std::streambuf* stdio_buffer() noexcept;
 
 // Run last in main: writes out the program's lines. When standard output
 // failed at any point, says so on standard error ("ERROR: cannot write
-// standard output") and returns false.
+// standard output: " and the cause) and returns false.
 bool finish_standard_output() noexcept;
 
 // Ends the process for exhausted memory: the lines held for standard
-// output and the solver's log are written, one "ERROR: out of memory" line
-// goes to the out-of-memory descriptor, and the status is EXIT_RUN_FAILED.
-// When standard output has failed or that line cannot be written, standard
-// error gets "ERROR: cannot write standard output" and the line instead.
+// output and the solver's log are written, then one "ERROR: out of memory"
+// line on standard output, and the status is EXIT_RUN_FAILED. When standard
+// output has failed or that line cannot be written, standard error gets
+// "ERROR: cannot write standard output: " with the cause and then the line.
 // Allocates nothing. A failed malloc, calloc, realloc or strdup of the
 // program's own objects and of CBC's static archives ends here (they are
 // linked with --wrap), wherever it happens.
 [[noreturn]] void end_out_of_memory() noexcept;
 
-// Where end_out_of_memory writes its line: descriptor 1 unless set here.
-// The solve points descriptor 1 at standard error for CBC's log and names
-// here the copy of the program's own standard output.
-void set_out_of_memory_descriptor(int fd) noexcept;
+// The solver's log, for the life of the object. CBC logs with printf and
+// std::cout as well as through its message handlers, while standard output
+// belongs to the program's own lines. So descriptor 1 is pointed at
+// standard error (at /dev/null when descriptor 2 is closed), and std::cout
+// writes through the C library's stdout, as printf does, so that the lines
+// of the log keep their order. The program's own standard output is kept
+// in a descriptor of its own meanwhile, where its lines, and the ERROR line
+// of exhausted memory, are written. The destructor flushes the log and puts
+// all of it back, also when the solve throws. When descriptor 1 cannot be
+// pointed elsewhere it is left alone (on() is false), and the solve must be
+// run without its log.
+class solver_log {
+ public:
+  solver_log() noexcept;
+  ~solver_log();
+  solver_log(const solver_log&) = delete;
+  solver_log& operator=(const solver_log&) = delete;
+
+  // Descriptor 1 carries the log.
+  bool on() const noexcept { return standard_output_.get() >= 0; }
+
+ private:
+  file_descriptor standard_output_;
+  std::streambuf* program_buffer_ = nullptr;
+  std::ios::iostate program_state_ = std::ios::goodbit;
+};
 
 // While one exists, a failed operator new ends the process through
 // end_out_of_memory instead of throwing std::bad_alloc. CBC's C++ code is

@@ -76,9 +76,11 @@ int run(char** argv) {
 }
 
 int usage() {
-  std::cout << "Invalid arguments for preprocessing. needed 2 arguments: Input directory and "
-               "output directory"
-            << std::endl;
+  const char* const line =
+      "Invalid arguments for preprocessing. needed 2 arguments: Input directory and output directory";
+  std::cout << line << std::endl;
+  // Lost with standard output: standard error tells the user what was wrong.
+  if (!std::cout) std::cerr << line << std::endl;
   return process::EXIT_USAGE;
 }
 

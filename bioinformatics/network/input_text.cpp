@@ -37,9 +37,10 @@ int open_located(int located, const std::string& path) {
   *std::to_chars(digits, std::end(proc_path) - 1, located).ptr = '\0';
   const int fd = open_retrying(proc_path, READ_FLAGS);
   if (fd >= 0 || errno != ENOENT) return fd;
-  // No /proc: the name again. Non-blocking first, so that a FIFO put there
-  // meanwhile does not wait for a writer; only a lease (EWOULDBLOCK) is
-  // then waited out by a blocking open.
+  // No /proc: the name again, which may by now be another file (one saved
+  // over it, or a FIFO). Non-blocking first, so that a FIFO does not wait
+  // for a writer; only a lease (EWOULDBLOCK) is then waited out by a
+  // blocking open.
   const int unblocked = open_retrying(path.c_str(), READ_FLAGS | O_NONBLOCK);
   if (unblocked >= 0 || errno != EWOULDBLOCK) return unblocked;
   return open_retrying(path.c_str(), READ_FLAGS);
@@ -58,14 +59,12 @@ bool read_whole_file(const std::string& path, std::string& text) {
   // without opening the file itself, so anything else is refused before an
   // open could block (a FIFO) or have effects of its own (a device).
   const file_descriptor located(open_retrying(path.c_str(), O_PATH | O_CLOEXEC));
-  struct stat expected;
-  if (!regular_file(located.get(), expected)) return false;
-  const file_descriptor file(open_located(located.get(), path));
   struct stat info;
+  if (!regular_file(located.get(), info)) return false;
+  const file_descriptor file(open_located(located.get(), path));
   // Checked again: without /proc, another file may have taken the name.
-  if (!regular_file(file.get(), info) || info.st_dev != expected.st_dev ||
-      info.st_ino != expected.st_ino)
-    return false;
+  // Whatever regular file holds it now is the input.
+  if (!regular_file(file.get(), info)) return false;
   // The size is a hint: the file may grow or shrink while it is read.
   std::size_t size = static_cast<std::size_t>(info.st_size) + 1;
   for (;;) {

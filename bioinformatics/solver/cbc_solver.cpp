@@ -3,15 +3,10 @@
 // heuristics run as in the cbc program.
 #include "solver/cbc_solver.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -112,68 +107,6 @@ class ProgressEvents : public CbcEventHandler {
  private:
   Progress* progress_;
   bool maximize_;
-};
-
-// CBC logs with printf and cout as well as through its message handlers,
-// while standard output belongs to the program's own lines. For the life of
-// this object descriptor 1 points at standard error (at /dev/null when
-// descriptor 2 is closed); the destructor flushes and puts it back, also
-// when the solve throws. When descriptor 1 cannot be pointed elsewhere it is
-// left alone and the solve must be run without its log. Exhausted memory in
-// the solve writes its ERROR line to the saved standard output.
-//
-// Meanwhile std::cout writes through the C library's stdout, as CBC's
-// printf does, so that the log keeps its order. The log is best effort: a
-// standard error that fails (full, read-only, a closed pipe) sets the error
-// states of stdout and std::cout, so they are put back as they were before
-// the solve, after the flush of the program's own lines, whose failure
-// belongs to standard output. Should descriptor 1 not come back, standard
-// output is failed for good: its lines would go to standard error.
-class SolveLog {
- public:
-  SolveLog() {
-    std::cout.flush();
-    saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);  // never onto 0..2, which may be closed
-    if (saved_ < 0) return;
-    const int opened = ::fcntl(2, F_GETFD) < 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
-    const int target = opened >= 0 ? opened : 2;
-    redirected_ = ::dup2(target, 1) == 1;
-    if (opened >= 0) ::close(opened);
-    if (!redirected_) {
-      ::close(saved_);
-      saved_ = -1;
-      return;
-    }
-    process::set_out_of_memory_descriptor(saved_);
-    cout_state_ = std::cout.rdstate();
-    program_buffer_ = std::cout.rdbuf(process::stdio_buffer());  // clears the state for the log
-  }
-
-  ~SolveLog() {
-    if (saved_ < 0) return;
-    std::cout.flush();
-    std::fflush(stdout);
-    process::set_out_of_memory_descriptor(STDOUT_FILENO);
-    int restored;
-    while ((restored = ::dup2(saved_, 1)) < 0 && errno == EINTR) {
-    }
-    ::close(saved_);
-    std::clearerr(stdout);
-    std::cout.rdbuf(program_buffer_);
-    std::cout.clear(cout_state_);
-    if (restored != 1) process::fail_standard_output();
-  }
-
-  SolveLog(const SolveLog&) = delete;
-  SolveLog& operator=(const SolveLog&) = delete;
-
-  bool redirected() const { return redirected_; }
-
- private:
-  std::ios::iostate cout_state_ = std::ios::goodbit;
-  std::streambuf* program_buffer_ = nullptr;
-  int saved_ = -1;
-  bool redirected_ = false;
 };
 
 // What the CbcMain1 callback needs; the callback is a plain function, so it
@@ -366,11 +299,11 @@ void solve_with_cbc(SolverData& data) {
   ProgressEvents events(&progress, model.objective && model.objective->maximize);
   cbc.passInEventHandler(&events);
   {
-    SolveLog log;
+    const process::solver_log log;
     std::vector<std::string> arguments = cbc_arguments(data.parameters);
     // Standard output still the program's: neither CBC nor the root line may log.
-    if (!log.redirected()) arguments.insert(arguments.begin(), {"-log", "0", "-slog", "0"});
-    plan.root = log.redirected() ? &root : nullptr;
+    if (!log.on()) arguments.insert(arguments.begin(), {"-log", "0", "-slog", "0"});
+    plan.root = log.on() ? &root : nullptr;
     std::vector<const char*> argv{"shortest"};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     CbcSolverUsefulData settings;

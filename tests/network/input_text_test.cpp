@@ -1,5 +1,5 @@
-// Whole-file reading: what is not a regular file is refused without being
-// opened, which an inotify watch on the path would see.
+// Whole-file reading: what is not a regular file is refused at once, and
+// without being opened, which an inotify watch on the path would see.
 
 #include "network/input_text.hpp"
 
@@ -82,7 +82,6 @@ bool path_only_open_reported() {
 class ReadWholeFile : public ::testing::TestWithParam<input_case> {};
 
 TEST_P(ReadWholeFile, OpensOnlyARegularFile) {
-  if (path_only_open_reported()) GTEST_SKIP() << "this kernel reports O_PATH opens to inotify";
   const input_case& c = GetParam();
   temp_dir dir;
   const fs::path path = dir.path() / "names.txt";
@@ -102,6 +101,8 @@ TEST_P(ReadWholeFile, OpensOnlyARegularFile) {
   }
   EXPECT_EQ(reading.get(), c.read);
 
+  if (path_only_open_reported())
+    GTEST_SKIP() << "this kernel reports O_PATH opens to inotify: whether the path was opened is not checked";
   EXPECT_EQ(watch.opened(), c.read) << (c.read ? "no open seen" : "the path was opened");
 }
 

@@ -1,31 +1,22 @@
-// A failed allocation anywhere after main has started: each run of a sweep
-// makes one allocation fail (a preloaded library counts them and reports
-// which one it failed) and must end in one of two ways, the rule
-// bench/allocation_failure_sweep.sh applies as well:
-// - as the plain run: the same status, standard output and three files;
-// - or with status 2 and standard output equal to the plain run's cut after
-//   a whole line (possibly none), followed by the one line "ERROR: out of
-//   memory", with each output file either the plain run's or its earlier
-//   content.
-// Either way nothing is left in the output directory besides the three
-// files (and a directory that did not exist still does not), and the
-// preload reports that the Nth allocation was the one that failed. Never a
-// signal, a cut file, a cut line or a wrong result.
+// A failed allocation anywhere after main has started: a preloaded library
+// (preload/failing_allocation.cpp) makes the Nth allocation fail and
+// reports which one it failed. How a run must end then is the rule of
+// bench/allocation_failure_sweep.sh, which fails each allocation of a range
+// in turn and checks every run by it.
 //
-// Two sweeps. One runs the whole program on a small network: every
-// allocation before the solver's log begins (reading, the first DOT file,
-// the model and its export, loading the solver) and after it ends (the
-// result lines, the solved DOT file) fails in turn, those inside the solve
-// are sampled. The other writes into an output directory that does not
-// exist: the run ends after two ERROR lines without solving, and every one
-// of its allocations fails in turn. bench/allocation_failure_sweep.sh fails
-// every allocation of a run.
+// Two sweeps through that script on a small network. One runs the whole
+// program: every allocation before the solver's log begins (reading, the
+// first DOT file, the model and its export, loading the solver) and after
+// it ends (the result lines, the solved DOT file) fails in turn, those
+// inside the solve are sampled. The other writes into an output directory
+// that does not exist: the run ends after two ERROR lines without solving,
+// and every one of its allocations fails in turn.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <cctype>
 #include <sstream>
 
 #include "support/run_program.hpp"
@@ -35,14 +26,16 @@ using namespace test_support;
 
 namespace {
 
-const std::array<const char*, 3> OUTPUT_FILES = {"initial_graph.txt", "shortest.lp", "solution_graph.txt"};
-const std::string EARLIER = "a file of an earlier run\n";
 const std::string OUT_OF_MEMORY = "ERROR: out of memory\n";
 const fs::path FIXTURE = fs::path(TEST_DATA_DIR) / "orient_two_sources";
 
-// What the preload saw in one run (see preload/failing_allocation.cpp).
+// What the preload saw in a run of the program. Every process the preload
+// is loaded into writes its report to the same file, a shell that starts
+// the program or a tool run beside it too, and the last to end keeps it: a
+// report that names another executable is read as none.
 struct preload_report {
-  bool written = false;
+  std::string writer;    // the executable that wrote it; empty: none
+  bool written = false;  // by the program
   long allocations = -1;
   long failed = -1;
   std::vector<long> moves;  // of descriptor 1: where the solver's log begins and ends
@@ -53,10 +46,13 @@ struct preload_report {
 preload_report read_report(const fs::path& path) {
   preload_report report;
   std::istringstream lines(read_file(path));
-  for (std::string key; lines >> key;) {
-    long value = -1;
-    lines >> value;
-    report.written = true;
+  const std::string program = "program ";
+  std::string line;
+  if (std::getline(lines, line) && line.rfind(program, 0) == 0) report.writer = line.substr(program.size());
+  if (report.writer != fs::canonical(SHORTEST_BINARY).string()) return report;
+  report.written = true;
+  std::string key;
+  for (long value; lines >> key >> value;) {
     if (key == "allocations") report.allocations = value;
     if (key == "failed") report.failed = value;
     if (key == "move") report.moves.push_back(value);
@@ -66,25 +62,6 @@ preload_report read_report(const fs::path& path) {
   return report;
 }
 
-using files = std::array<std::optional<std::string>, 3>;  // nullopt: no such file
-
-// Where a sweep's runs write.
-enum class output_directory { holding_earlier_files, missing };
-
-struct outputs {
-  run_result run;
-  files written;
-  std::vector<std::string> leftovers;  // besides the three files; the directory itself if it was missing
-  preload_report report;
-};
-
-// The files as they are before each run.
-files files_before(output_directory directory) {
-  files before;
-  if (directory == output_directory::holding_earlier_files) before.fill(EARLIER);
-  return before;
-}
-
 // Options that make the given allocation fail (0: none) and have the
 // preload write its report to report_file.
 run_options failing(long allocation, const fs::path& report_file) {
@@ -92,65 +69,56 @@ run_options failing(long allocation, const fs::path& report_file) {
                                          "FAILING_ALLOCATION_REPORT=" + report_file.string()});
 }
 
-// Runs with the given allocation failing (0: none), in a directory of its
-// own that holds the fixture's input (a link) and the output directory, so
-// that every run names them alike: "input/" and "out/".
-outputs run_failing(output_directory directory, long allocation) {
+// Where a sweep's runs write.
+enum class output_directory { holding_earlier_files, missing };
+
+struct plain_run {
+  run_result run;
+  preload_report report;
+};
+
+// A run with no allocation failing, named as the sweep script names its
+// runs: in a directory of its own, on the fixture's input linked in as
+// input/, into out/.
+plain_run run_plain(output_directory directory) {
   temp_dir dir;
-  const fs::path out = dir.path() / "out", report = dir.path() / "report";
+  const fs::path report = dir.path() / "report";
   fs::create_directory_symlink(FIXTURE / "input", dir.path() / "input");
-  const files before = files_before(directory);
   if (directory == output_directory::holding_earlier_files) {
-    fs::create_directory(out);
-    for (std::size_t f = 0; f < OUTPUT_FILES.size(); ++f) write_file(out / OUTPUT_FILES[f], *before[f]);
+    fs::create_directory(dir.path() / "out");
+    for (const char* name : OUTPUT_FILES) write_file(dir.path() / "out" / name, "earlier content\n");
   }
-  run_options options = failing(allocation, report);
+  run_options options = failing(0, report);
   options.cwd = dir.path().string();
-  outputs result{run_program(SHORTEST_BINARY, {"input/", "out/"}, options), {}, {}, read_report(report)};
-  for (std::size_t f = 0; f < OUTPUT_FILES.size(); ++f)
-    if (fs::exists(out / OUTPUT_FILES[f])) result.written[f] = read_file(out / OUTPUT_FILES[f]);
-  if (directory == output_directory::missing && fs::exists(out)) result.leftovers.push_back("out/");
-  if (fs::is_directory(out))
-    for (const auto& entry : fs::directory_iterator(out)) {
-      const std::string name = entry.path().filename().string();
-      if (std::find(OUTPUT_FILES.begin(), OUTPUT_FILES.end(), name) == OUTPUT_FILES.end())
-        result.leftovers.push_back(name);
-    }
-  return result;
+  const run_result run = run_program(SHORTEST_BINARY, {"input/", "out/"}, options);
+  return {run, read_report(report)};
 }
 
-const outputs& plain(output_directory directory) {
-  static const outputs into_earlier_files = run_failing(output_directory::holding_earlier_files, 0);
-  static const outputs into_a_missing_directory = run_failing(output_directory::missing, 0);
+const plain_run& plain(output_directory directory) {
+  static const plain_run into_earlier_files = run_plain(output_directory::holding_earlier_files);
+  static const plain_run into_a_missing_directory = run_plain(output_directory::missing);
   return directory == output_directory::missing ? into_a_missing_directory : into_earlier_files;
 }
 
-// Whether out is the plain run's standard output cut after a whole line
-// (possibly none) and then the out-of-memory line.
-bool cut_after_a_line_then_out_of_memory(const std::string& out, const std::string& plain_out) {
-  if (out.size() < OUT_OF_MEMORY.size()) return false;
-  const std::size_t cut = out.size() - OUT_OF_MEMORY.size();
-  return out.compare(cut, std::string::npos, OUT_OF_MEMORY) == 0 && cut <= plain_out.size() &&
-         plain_out.compare(0, cut, out, 0, cut) == 0 && (cut == 0 || plain_out[cut - 1] == '\n');
-}
-
-// The rule above, for the run with allocation n failing.
-void expect_a_clean_end(output_directory directory, long n, const outputs& run) {
-  const outputs& reference = plain(directory);
-  SCOPED_TRACE("allocation " + std::to_string(n) + ", status " + std::to_string(run.run.status) +
-               ", standard output:\n" + run.run.out);
-  EXPECT_EQ(run.report.failed, n) << "the preload did not fail that allocation";
-  EXPECT_EQ(run.leftovers, std::vector<std::string>{});
-  if (run.run.status == reference.run.status && run.run.out == reference.run.out &&
-      run.written == reference.written)
-    return;
-  EXPECT_EQ(run.run.status, 2);
-  EXPECT_TRUE(cut_after_a_line_then_out_of_memory(run.run.out, reference.run.out))
-      << "not the plain run's whole lines and then the out-of-memory line; the plain run's:\n"
-      << reference.run.out;
-  const files before = files_before(directory);
-  for (std::size_t f = 0; f < OUTPUT_FILES.size(); ++f)
-    EXPECT_TRUE(run.written[f] == reference.written[f] || run.written[f] == before[f]) << OUTPUT_FILES[f];
+// Every process the preload is loaded into writes a report: the test of a
+// run must not take a report that a shell or another tool wrote after the
+// program for the program's.
+TEST(AllocationSweep, TheReportIsTheProgramsOnlyWhenTheProgramWroteItLast) {
+  if (SANITIZED_BUILD) GTEST_SKIP() << "the sanitizer's allocator is not the one the program ships with";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"/bin/true && exec \"$0\" input/ \"$1\"", true},
+      {"\"$0\" input/ \"$1\"; /bin/true", false},
+  };
+  for (const auto& [script, by_program] : cases) {
+    SCOPED_TRACE(script);
+    temp_dir out, reported;
+    run_options options = failing(0, reported.path() / "report");
+    options.cwd = FIXTURE.string();
+    EXPECT_EQ(run_program("/bin/bash", {"-c", script, SHORTEST_BINARY, out.arg()}, options).status, 0);
+    const preload_report report = read_report(reported.path() / "report");
+    EXPECT_EQ(report.written, by_program) << "written by " << report.writer;
+    EXPECT_EQ(report.failed, by_program ? 0 : -1);
+  }
 }
 
 // Inside the solve every allocation ends the run through one of two
@@ -166,77 +134,80 @@ const long RUNS_IN_THE_SOLVE = 200;
 struct sweep {
   const char* name;
   output_directory directory;
-  int shards;
+  int jobs;  // runs at a time
 };
+
+void PrintTo(const sweep& s, std::ostream* out) { *out << s.name; }
 
 const std::array<sweep, 2> SWEEPS = {{
     {"solve", output_directory::holding_earlier_files, 4},
     {"missing_output_directory", output_directory::missing, 2},
 }};
 
-// The allocations a sweep fails.
-std::vector<long> swept_allocations(const sweep& s) {
-  const preload_report& report = plain(s.directory).report;
-  long log_begins = report.allocations, log_ends = report.allocations, stride = 1;
-  if (report.moves.size() == 2) {
-    log_begins = report.moves[0];
-    log_ends = report.moves[1];
-    stride = std::max(1L, (log_ends - log_begins) / RUNS_IN_THE_SOLVE);
-  }
-  std::vector<long> swept;
-  for (long n = 1; n <= report.allocations; ++n)
-    if (n <= log_begins || n > log_ends || (n - log_begins) % stride == 0) swept.push_back(n);
-  return swept;
-}
-
-struct shard {
-  const sweep* of;
-  int index;
+struct allocation_range {
+  long from, to, step;
 };
 
-std::vector<shard> shards() {
-  std::vector<shard> all;
-  for (const sweep& s : SWEEPS)
-    for (int i = 0; i < s.shards; ++i) all.push_back({&s, i});
-  return all;
+// The allocations a sweep fails, given its plain run's report.
+std::vector<allocation_range> swept(const preload_report& report) {
+  if (report.moves.size() != 2) return {{1, report.allocations, 1}};
+  const long log_begins = report.moves[0], log_ends = report.moves[1];
+  const long stride = std::max(1L, (log_ends - log_begins) / RUNS_IN_THE_SOLVE);
+  return {{1, log_begins, 1}, {log_begins + stride, log_ends, stride}, {log_ends + 1, report.allocations, 1}};
 }
 
-void PrintTo(const shard& s, std::ostream* out) { *out << s.of->name << " shard " << s.index; }
-
-class AllocationSweep : public ::testing::TestWithParam<shard> {};
+class AllocationSweep : public ::testing::TestWithParam<sweep> {};
 
 TEST_P(AllocationSweep, EndsAsThePlainRunOrWithTheErrorLineAfterWholeLines) {
   if (SANITIZED_BUILD) GTEST_SKIP() << "the sanitizer's allocator is not the one the program ships with";
-  const sweep& s = *GetParam().of;
-  const outputs& reference = plain(s.directory);
-  ASSERT_TRUE(reference.report.written) << "the preload wrote no report";
-  ASSERT_EQ(reference.report.failed, 0);
-  ASSERT_EQ(reference.leftovers, std::vector<std::string>{});
-  if (s.directory == output_directory::missing) {
-    ASSERT_EQ(reference.run.status, 2);
-    ASSERT_EQ(reference.report.moves.size(), 0u) << "the run got to the solve";
-  } else {
-    ASSERT_EQ(reference.run.status, 0);
-    ASSERT_EQ(reference.report.moves.size(), 2u) << "the solver's log did not begin and end once";
-  }
+  const sweep& s = GetParam();
+  const bool missing = s.directory == output_directory::missing;
+  const preload_report& report = plain(s.directory).report;
+  ASSERT_EQ(plain(s.directory).run.status, missing ? 2 : 0);
+  ASSERT_TRUE(report.written) << "no report of the program; written by '" << report.writer << "'";
+  ASSERT_EQ(report.moves.size(), missing ? 0u : 2u) << "the solver's log did not begin and end as it should";
 
-  const std::vector<long> swept = swept_allocations(s);
-  for (std::size_t i = static_cast<std::size_t>(GetParam().index); i < swept.size();
-       i += static_cast<std::size_t>(s.shards))
-    expect_a_clean_end(s.directory, swept[i], run_failing(s.directory, swept[i]));
+  std::vector<std::string> args = {"-c", "exec bash \"$0\" \"$@\" 2>&1", ALLOCATION_FAILURE_SWEEP,
+                                   (FIXTURE / "input").string()};
+  long runs = 0;
+  for (const allocation_range& r : swept(report)) {
+    for (const long bound : {r.from, r.to, r.step}) args.push_back(std::to_string(bound));
+    if (r.from <= r.to) runs += (r.to - r.from) / r.step + 1;
+  }
+  temp_dir work;
+  run_options options;
+  options.environment = {std::string("PROGRAM=") + SHORTEST_BINARY,
+                         std::string("PRELOAD=") + FAILING_ALLOCATION, "WORK_DIR=" + work.path().string(),
+                         "JOBS=" + std::to_string(s.jobs), missing ? "MISSING_OUT=1" : "MISSING_OUT=0"};
+  const run_result sweep = run_program("/bin/bash", args, options);
+
+  // A line per run, "N OUTCOME STAGE".
+  long run_lines = 0, clean = 0;
+  std::istringstream lines(sweep.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    std::istringstream words(line);
+    long n = 0;
+    std::string outcome;
+    words >> n >> outcome;
+    ++run_lines;
+    if (outcome == "plain" || outcome == "out-of-memory") ++clean;
+  }
+  EXPECT_TRUE(sweep.status == 0 && run_lines == runs && clean == runs)
+      << "status " << sweep.status << ", " << run_lines << " runs of " << runs << ", " << clean << " clean:\n"
+      << sweep.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, AllocationSweep, ::testing::ValuesIn(shards()),
-                         [](const ::testing::TestParamInfo<shard>& param_info) {
-                           const shard& s = param_info.param;
-                           return std::string(s.of->name) + "_" + std::to_string(s.index);
+INSTANTIATE_TEST_SUITE_P(Sweeps, AllocationSweep, ::testing::ValuesIn(SWEEPS),
+                         [](const ::testing::TestParamInfo<sweep>& param_info) {
+                           return param_info.param.name;
                          });
 
 // The plain run into a missing directory, which that sweep compares with:
 // both files fail for want of the directory.
 TEST(AllocationSweep, IntoAMissingDirectoryThePlainRunReportsBothFiles) {
   if (SANITIZED_BUILD) GTEST_SKIP() << "the sanitizer's allocator is not the one the program ships with";
-  const outputs& reference = plain(output_directory::missing);
+  const plain_run& reference = plain(output_directory::missing);
   EXPECT_EQ(reference.run.status, 2);
   EXPECT_EQ(reference.run.out,
             "ERROR: cannot write out/initial_graph.txt: No such file or directory\n"
@@ -284,19 +255,26 @@ TEST(AllocationSweep, InTheSolveTheErrorLineGoesToStandardOutputNotTheLog) {
 
 // Standard output cannot be written (closed, or a pipe whose reader has
 // gone) when memory runs out, before the solve or in it: standard error,
-// which is what is captured here, says so and then gives the ERROR line.
+// which is what is captured here, says so with the cause and then gives
+// the ERROR line.
 TEST(AllocationSweep, WithStandardOutputUnwritableTheErrorLineGoesToStandardError) {
   if (SANITIZED_BUILD) GTEST_SKIP() << "the sanitizer's allocator is not the one the program ships with";
   const preload_report& report = plain(output_directory::holding_earlier_files).report;
   ASSERT_EQ(report.moves.size(), 2u);
-  const std::vector<std::pair<const char*, std::string>> outputs = {
-      {"closed", "exec \"$0\" \"$@\" 2>&1 >&-"},
-      {"a pipe without reader", "exec 2>&1 && " + closed_pipe_onto(1) + " && exec \"$0\" \"$@\""},
+  struct unwritable {
+    const char* name;
+    std::string script;
+    std::string cause;
   };
-  const std::string ending = "ERROR: cannot write standard output\n" + OUT_OF_MEMORY;
+  const std::vector<unwritable> outputs = {
+      {"closed", "exec \"$0\" \"$@\" 2>&1 >&-", "Bad file descriptor"},
+      {"a pipe without reader", "exec 2>&1 && " + closed_pipe_onto(1) + " && exec \"$0\" \"$@\"",
+       "Broken pipe"},
+  };
   for (const long n : {1L, report.moves[1]}) {
-    for (const auto& [name, script] : outputs) {
+    for (const auto& [name, script, cause] : outputs) {
       SCOPED_TRACE(std::string(name) + ", allocation " + std::to_string(n));
+      const std::string ending = "ERROR: cannot write standard output: " + cause + "\n" + OUT_OF_MEMORY;
       temp_dir out, reported;
       const fs::path report_file = reported.path() / "report";
       run_options options = failing(n, report_file);

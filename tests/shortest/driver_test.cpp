@@ -28,14 +28,43 @@ TEST(CommandLine, WrongArgumentCountPrintsUsageAndCreatesNothing) {
   }
 }
 
-// With standard output closed the usage message is lost: standard error
-// says so, and the status is still the usage's.
-TEST(CommandLine, WrongArgumentCountWithStandardOutputClosedSaysSoOnStandardError) {
-  temp_dir cwd;
-  const run_result run =
-      run_program("/bin/bash", {"-c", "exec \"$0\" in/ 2>&1 >&-", SHORTEST_BINARY}, cwd.path().string());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "ERROR: cannot write standard output\n");
+// A standard output that cannot be written: standard error, which is what
+// is captured here, says so with the cause. With a wrong argument count
+// the usage line goes there too, and the status is still the usage's.
+TEST(CommandLine, UnwritableStandardOutputIsReportedWithItsCause) {
+  struct failing_output {
+    const char* name;
+    std::string redirect;  // of standard output, after standard error is put on the pipe
+    std::vector<std::string> args;
+    int status;
+    std::string error_ends_with;
+  };
+  const fs::path fixture = fs::path(TEST_DATA_DIR) / "orient_two_sources";
+  const std::vector<failing_output> cases = {
+      {"closed, wrong argument count", ">&-", {"in/"}, 1,
+       USAGE + "ERROR: cannot write standard output: Bad file descriptor\n"},
+      {"full disk, wrong argument count", ">/dev/full", {}, 1,
+       USAGE + "ERROR: cannot write standard output: No space left on device\n"},
+      {"full disk, whole run", ">/dev/full", {"input/", "out/"}, 2,
+       "ERROR: cannot write standard output: No space left on device\n"},
+  };
+  for (const failing_output& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir cwd;
+    fs::create_directory_symlink(fixture / "input", cwd.path() / "input");
+    fs::create_directory(cwd.path() / "out");
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1 " + c.redirect, SHORTEST_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const run_result run = run_program("/bin/bash", args, cwd.path().string());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.out.size() >= c.error_ends_with.size() &&
+                run.out.compare(run.out.size() - c.error_ends_with.size(), std::string::npos,
+                                c.error_ends_with) == 0)
+        << run.out;
+    if (c.status == 1) {
+      EXPECT_EQ(run.out, c.error_ends_with);
+    }
+  }
 }
 
 // An input directory without any of the five files still gives a complete
@@ -77,14 +106,13 @@ TEST(Run, OutputPathsAreArgumentFollowedByFileName) {
   temp_dir in, cwd;
   const run_result beside = run_program(SHORTEST_BINARY, {in.arg(), "res"}, cwd.path().string());
   EXPECT_EQ(beside.status, 0);
-  for (const char* name : {"resinitial_graph.txt", "resshortest.lp", "ressolution_graph.txt"})
-    EXPECT_TRUE(fs::exists(cwd.path() / name)) << name;
+  for (const char* name : OUTPUT_FILES)
+    EXPECT_TRUE(fs::exists(cwd.path() / ("res" + std::string(name)))) << name;
 
   temp_dir here;
   const run_result plain = run_program(SHORTEST_BINARY, {in.arg(), ""}, here.path().string());
   EXPECT_EQ(plain.status, 0);
-  for (const char* name : {"initial_graph.txt", "shortest.lp", "solution_graph.txt"})
-    EXPECT_TRUE(fs::exists(here.path() / name)) << name;
+  for (const char* name : OUTPUT_FILES) EXPECT_TRUE(fs::exists(here.path() / name)) << name;
 }
 
 TEST(Run, LongPathsWork) {
@@ -111,8 +139,7 @@ TEST(Run, LongPathsWork) {
 // A second run replaces the files of the first.
 TEST(Run, OutputFilesAreReplaced) {
   temp_dir in, out;
-  for (const char* name : {"initial_graph.txt", "shortest.lp", "solution_graph.txt"})
-    write_file(out.path() / name, std::string(10000, 'x'));
+  for (const char* name : OUTPUT_FILES) write_file(out.path() / name, std::string(10000, 'x'));
   EXPECT_EQ(run_program(SHORTEST_BINARY, {in.arg(), out.arg()}).status, 0);
   EXPECT_EQ(read_file(out.path() / "initial_graph.txt"), "digraph G {\n}\n");
   EXPECT_EQ(read_file(out.path() / "solution_graph.txt"), "digraph G {\n}\n");
@@ -128,8 +155,7 @@ TEST(Run, OutputNamesOfTheLongestLengthAreWritten) {
   const std::string prefix(name_max - std::string("solution_graph.txt").size(), 'o');
   const run_result run = run_program(SHORTEST_BINARY, {in.arg(), out.arg() + prefix});
   EXPECT_EQ(run.status, 0) << run.out;
-  for (const char* name : {"initial_graph.txt", "shortest.lp", "solution_graph.txt"})
-    EXPECT_TRUE(fs::exists(out.path() / (prefix + name))) << name;
+  for (const char* name : OUTPUT_FILES) EXPECT_TRUE(fs::exists(out.path() / (prefix + name))) << name;
 }
 
 }  // namespace

@@ -26,8 +26,6 @@ using namespace test_support;
 
 namespace {
 
-const char* const OUTPUT_FILES[] = {"initial_graph.txt", "shortest.lp", "solution_graph.txt"};
-
 std::vector<std::string> fixture_names() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(TEST_DATA_DIR)) {

@@ -126,6 +126,16 @@ const std::vector<hostile_case>& cases() {
        },
        RUN_FAILED, {"ERROR: out of memory"}, "", "", hostile_case::not_sanitized,
        "ulimit -v 300000; "},
+      // Memory runs out after a diagnostic: the line written before is kept.
+      {"input_larger_than_memory_after_a_diagnostic",
+       [](const fs::path& in, const fs::path& out) {
+         small_network(in);
+         fs::remove(in / "directed");
+         fs::resize_file(in / "undirected", 2ull << 30);
+         return plain(in, out);
+       },
+       RUN_FAILED, {"ERROR: in file {in}directed not opened", "ERROR: out of memory"}, "", "",
+       hostile_case::not_sanitized, "ulimit -v 400000; "},
       {"fifos_as_input_files",
        [](const fs::path& in, const fs::path& out) {
          small_network(in);

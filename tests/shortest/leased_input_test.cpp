@@ -1,6 +1,9 @@
-// An input file under a write lease, as a file server holds one: the run
-// waits until the holder gives the lease up, and its standard output and
-// output files are those of a run on the same input without a lease.
+// An input file that another process holds or replaces while the run opens
+// it. Under a write lease, as a file server holds one, the run waits until
+// the holder gives the lease up; with a regular file renamed over the name,
+// on a system without /proc, the run reads that file. Either way its
+// standard output and output files are those of a plain run on the content
+// it reads.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +21,6 @@ using namespace test_support;
 
 namespace {
 
-const char* const OUTPUT_FILES[] = {"initial_graph.txt", "shortest.lp", "solution_graph.txt"};
 // A fixture whose names.txt and test both change the result.
 const char* const FIXTURE = "orient_test_directions";
 
@@ -71,22 +73,29 @@ bool leases_enabled() {
   return setting.empty() || setting[0] != '0';
 }
 
-struct outputs {
-  run_result run;
-  std::vector<std::string> files;
-};
-
 // A run in dir on dir/input/, written to dir/out/.
-outputs run_in(const fs::path& dir) {
+run_outputs run_in(const fs::path& dir, run_options options = {}) {
   fs::create_directory(dir / "out");
-  outputs result{run_program(SHORTEST_BINARY, {"input/", "out/"}, dir.string()), {}};
-  for (const char* name : OUTPUT_FILES) result.files.push_back(read_file(dir / "out" / name));
-  return result;
+  options.cwd = dir.string();
+  return run_reading_outputs(SHORTEST_BINARY, {"input/", "out/"}, options, dir / "out");
 }
 
 // dir/input/, a copy of the fixture's input.
 void copy_input(const fs::path& dir) {
   fs::copy(fs::path(TEST_DATA_DIR) / FIXTURE / "input", dir / "input", fs::copy_options::recursive);
+}
+
+void expect_same(const run_outputs& got, const run_outputs& expected) {
+  EXPECT_EQ(got.run.status, expected.run.status);
+  EXPECT_EQ(got.run.out, expected.run.out);
+  for (std::size_t i = 0; i < got.files.size(); ++i)
+    EXPECT_EQ(got.files[i], expected.files[i]) << "in " << OUTPUT_FILES[i];
+}
+
+std::string test_name(std::string file_name) {
+  for (char& c : file_name)
+    if (c == '.') c = '_';
+  return file_name;
 }
 
 class LeasedInput : public ::testing::TestWithParam<std::string> {};
@@ -96,14 +105,14 @@ TEST_P(LeasedInput, WaitedOutAndReadWhole) {
   const std::string& leased_name = GetParam();
   temp_dir plain, without, leased;
   for (const temp_dir* dir : {&plain, &without, &leased}) copy_input(dir->path());
-  const outputs expected = run_in(plain.path());
+  const run_outputs expected = run_in(plain.path());
   // The file matters: a run that found it missing would differ.
   fs::remove(without.path() / "input" / leased_name);
-  const outputs missing = run_in(without.path());
+  const run_outputs missing = run_in(without.path());
   ASSERT_TRUE(missing.run.out != expected.run.out || missing.files != expected.files)
       << "the fixture's result does not depend on " << leased_name;
 
-  outputs got;
+  run_outputs got;
   {
     const write_lease lease(leased.path() / "input" / leased_name);
     if (lease.error() == EINVAL || lease.error() == EAGAIN)
@@ -113,18 +122,54 @@ TEST_P(LeasedInput, WaitedOutAndReadWhole) {
   }
 
   EXPECT_GE(lease_breaks.load(), 1) << "the run did not break the lease";
-  EXPECT_EQ(got.run.status, expected.run.status);
-  EXPECT_EQ(got.run.out, expected.run.out);
-  for (std::size_t i = 0; i < got.files.size(); ++i)
-    EXPECT_EQ(got.files[i], expected.files[i]) << "in " << OUTPUT_FILES[i];
+  expect_same(got, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LeasedInput, ::testing::Values("names.txt", "test"),
                          [](const ::testing::TestParamInfo<std::string>& param_info) {
-                           std::string name = param_info.param;
-                           for (char& c : name)
-                             if (c == '.') c = '_';
-                           return name;
+                           return test_name(param_info.param);
+                         });
+
+struct renamed_input {
+  std::string name;
+  std::string replacement;  // the content of the file renamed over it
+};
+
+void PrintTo(const renamed_input& c, std::ostream* os) { *os << c.name; }
+
+class RenamedInput : public ::testing::TestWithParam<renamed_input> {};
+
+TEST_P(RenamedInput, ReadsTheFileThatTookTheName) {
+  const renamed_input& c = GetParam();
+  temp_dir original, without, plain, renamed;
+  for (const temp_dir* dir : {&original, &without, &plain, &renamed}) copy_input(dir->path());
+  write_file(plain.path() / "input" / c.name, c.replacement);
+  const run_outputs expected = run_in(plain.path());
+  // The content read shows: a run that read the original file, or found the
+  // name missing, would differ.
+  fs::remove(without.path() / "input" / c.name);
+  for (const temp_dir* other : {&original, &without}) {
+    const run_outputs differing = run_in(other->path());
+    ASSERT_TRUE(differing.run.out != expected.run.out || differing.files != expected.files)
+        << "the result does not show which " << c.name << " was read";
+  }
+
+  write_file(renamed.path() / "replacement", c.replacement);
+  const run_outputs got =
+      run_in(renamed.path(),
+             preloading(RENAMING_OPEN, {"RENAMING_OPEN=input/" + c.name, "RENAMING_OPEN_FROM=replacement"}));
+
+  EXPECT_FALSE(fs::exists(renamed.path() / "replacement")) << "nothing was renamed over " << c.name;
+  EXPECT_EQ(read_file(renamed.path() / "input" / c.name), c.replacement);
+  expect_same(got, expected);
+}
+
+// names.txt in another order (other ids), test without the pair D E.
+INSTANTIATE_TEST_SUITE_P(Files, RenamedInput,
+                         ::testing::Values(renamed_input{"names.txt", "E\nD\nC\nB\nA\nS\n"},
+                                           renamed_input{"test", "S A 0.9\nB C 0.8\n"}),
+                         [](const ::testing::TestParamInfo<renamed_input>& param_info) {
+                           return test_name(param_info.param.name);
                          });
 
 }  // namespace

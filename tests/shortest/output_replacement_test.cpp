@@ -23,8 +23,6 @@ using namespace test_support;
 
 namespace {
 
-const std::array<const char*, 3> OUTPUT_FILES = {"initial_graph.txt", "shortest.lp",
-                                                 "solution_graph.txt"};
 const std::string EARLIER = "a file of an earlier run\n";
 
 using network_maker = void (*)(const fs::path&);
@@ -36,13 +34,12 @@ run_result run_in_bash(const std::string& commands, const fs::path& in, const fs
 }
 
 // The output files of a plain run on the network.
-std::array<std::string, 3> plain_outputs(network_maker network) {
+std::vector<std::string> plain_outputs(network_maker network) {
   temp_dir in, out;
   network(in.path());
-  EXPECT_EQ(run_program(SHORTEST_BINARY, {in.arg(), out.arg()}).status, 0);
-  std::array<std::string, 3> files;
-  for (std::size_t i = 0; i < files.size(); ++i) files[i] = read_file(out.path() / OUTPUT_FILES[i]);
-  return files;
+  const run_outputs plain = run_reading_outputs(SHORTEST_BINARY, {in.arg(), out.arg()}, {}, out.path());
+  EXPECT_EQ(plain.run.status, 0);
+  return plain.files;
 }
 
 std::vector<std::string> temporaries(const fs::path& dir) {
@@ -85,7 +82,7 @@ class OutputFailure : public ::testing::TestWithParam<failure_case> {};
 
 TEST_P(OutputFailure, LeavesEarlierFilesAndNoTemporary) {
   const failure_case& c = GetParam();
-  const std::array<std::string, 3> fresh = plain_outputs(c.network);
+  const std::vector<std::string> fresh = plain_outputs(c.network);
   temp_dir in, out;
   c.network(in.path());
   for (std::size_t i = 0; i < OUTPUT_FILES.size(); ++i) {
@@ -128,7 +125,7 @@ class OutputPath : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OutputPath, SymbolicLinkIsReplacedAndItsTargetKept) {
   const std::string file = GetParam();
-  const std::array<std::string, 3> fresh = plain_outputs(small_network);
+  const std::vector<std::string> fresh = plain_outputs(small_network);
   temp_dir in, out, elsewhere;
   small_network(in.path());
   write_file(elsewhere.path() / "target", EARLIER);
@@ -195,8 +192,8 @@ bool has_temporary_of(const fs::path& dir, const std::string& file) {
 // shortest.lp into place (a preloaded library), the second runs from start
 // to end, and then the first continues.
 TEST(OutputFiles, RunWithinAnotherRunsWritingLeavesOneCompleteVersionOfEachFile) {
-  const std::array<std::string, 3> first = plain_outputs(long_model_network);
-  const std::array<std::string, 3> second = plain_outputs(small_network);
+  const std::vector<std::string> first = plain_outputs(long_model_network);
+  const std::vector<std::string> second = plain_outputs(small_network);
   temp_dir in_first, in_second, out;
   long_model_network(in_first.path());
   small_network(in_second.path());

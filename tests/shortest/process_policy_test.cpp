@@ -2,17 +2,20 @@
 // line and status 2: in the wrapped functions themselves, and in CBC's code
 // (the two-MIR cut generator writes through what malloc returns, unchecked),
 // where it would otherwise end in a segmentation fault. So does a failed
-// operator new while CBC runs.
+// operator new while CBC runs. While the solver's log is on, what CBC
+// writes through std::cout and printf goes to the log.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -47,7 +50,7 @@ rlim_t mapped_bytes() {
 // where the death test reads it.
 [[noreturn]] void run_two_mir_generator_under_a_tight_limit() {
   const int columns = 500000;
-  process::set_out_of_memory_descriptor(STDERR_FILENO);
+  dup2(STDERR_FILENO, STDOUT_FILENO);  // the ERROR line, where the death test reads
   // Large blocks from mmap, each given back to the system when freed, so
   // that no free stretch of the heap serves the generator's arrays.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -95,10 +98,34 @@ struct wrapped_call {
   std::function<void(const std::string& big)> fail;
 };
 
+}  // namespace
+
+// The heap's own malloc, past the check (--wrap).
+extern "C" void* __real_malloc(std::size_t size);
+
+namespace {
+
+// Takes the smallest blocks until the heap has none left, so that even a
+// request for zero bytes finds none.
+void exhaust_the_heap() {
+  while (__real_malloc(1) != nullptr) {
+  }
+}
+
 const std::vector<wrapped_call>& wrapped_calls() {
   static const std::vector<wrapped_call> all = {
       {"malloc", [](const std::string& big) { kept = std::malloc(big.size()); }},
       {"calloc", [](const std::string& big) { kept = std::calloc(big.size() / 8, 8); }},
+      {"malloc of zero bytes",
+       [](const std::string&) {
+         exhaust_the_heap();
+         kept = std::malloc(0);
+       }},
+      {"calloc of zero bytes",
+       [](const std::string&) {
+         exhaust_the_heap();
+         kept = std::calloc(0, 8);
+       }},
       {"realloc", [](const std::string& big) { kept = std::realloc(std::malloc(16), big.size()); }},
       {"strdup", [](const std::string& big) { kept = strdup(big.c_str()); }},
   };
@@ -109,7 +136,7 @@ const std::vector<wrapped_call>& wrapped_calls() {
 // leaves 16 MB, with the ERROR line on standard error; exits 0 when the call
 // returns.
 [[noreturn]] void under_a_tight_limit(const std::function<void(const std::string&)>& call) {
-  process::set_out_of_memory_descriptor(STDERR_FILENO);
+  dup2(STDERR_FILENO, STDOUT_FILENO);  // the ERROR line, where the death test reads
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const std::string big(std::size_t{64} << 20, 'x');
   const rlim_t limit = mapped_bytes() + (std::size_t{16} << 20);
@@ -119,8 +146,9 @@ const std::vector<wrapped_call>& wrapped_calls() {
   std::_Exit(0);
 }
 
-// realloc(block, 0) frees the block and returns null, which is no failure.
-// (The other functions never return null for zero bytes.)
+// A null block is a failure also for zero bytes, which the heap serves
+// with a block of its own; but realloc(block, 0) frees the block and
+// returns null, which is no failure.
 TEST(CheckedAllocation, EveryWrappedFunctionEndsWithTheErrorLineAndReallocToZeroDoesNot) {
 #ifdef SHORTEST_SANITIZE_BUILD
   GTEST_SKIP() << "a limit on the address space stops a sanitizer's run at once";
@@ -143,7 +171,7 @@ TEST(CheckedAllocation, OperatorNewEndsTheProcessOnlyWhileTheSolverRuns) {
   EXPECT_THROW(kept = ::operator new(too_big), std::bad_alloc);
   EXPECT_EXIT(
       {
-        process::set_out_of_memory_descriptor(STDERR_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // the ERROR line, where the death test reads
         const process::out_of_memory_ends_process during_the_solve;
         kept = ::operator new(too_big);
         std::_Exit(0);
@@ -181,13 +209,44 @@ TEST(CheckedAllocation, InjectedOperatorNewFailureMeetsTheNewHandler) {
   // Under the solve's guard it ends the process.
   EXPECT_EXIT(
       {
-        process::set_out_of_memory_descriptor(STDERR_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // the ERROR line, where the death test reads
         const process::out_of_memory_ends_process during_the_solve;
         test_support::fail_operator_new_after(0);
         kept = ::operator new(16);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(2), "^ERROR: out of memory\n$");
+}
+
+// Inside the solver's log, CBC writes through both std::cout and printf:
+// both reach the log (standard error, where the death test reads) in the
+// order written, and none of it the program's standard output (a file
+// here), which holds only the program's lines from before and after.
+[[noreturn]] void log_between_two_lines_of_the_program() {
+  char path[] = "/tmp/shortest-stdout-XXXXXX";
+  const int file = mkstemp(path);
+  if (file < 0 || unlink(path) != 0 || dup2(file, STDOUT_FILENO) != STDOUT_FILENO) std::_Exit(3);
+  process::prepare();
+  std::cout << "before\n";
+  {
+    const process::solver_log log;
+    if (!log.on()) std::_Exit(4);
+    std::cout << "through cout\n";
+    std::printf("through printf\n");
+    std::cout << "through cout again" << std::endl;
+  }
+  std::cout << "after\n";
+  if (!process::finish_standard_output()) std::_Exit(5);
+  const std::string expected = "before\nafter\n";
+  std::string out(64, '\0');
+  const ssize_t n = pread(file, out.data(), out.size(), 0);
+  std::_Exit(n == static_cast<ssize_t>(expected.size()) && out.compare(0, expected.size(), expected) == 0 ? 0
+                                                                                                        : 6);
+}
+
+TEST(SolverLog, CoutAndPrintfReachTheLogInOrderAndNotStandardOutput) {
+  EXPECT_EXIT(log_between_two_lines_of_the_program(), ::testing::ExitedWithCode(0),
+              "^through cout\nthrough printf\nthrough cout again\n$");
 }
 
 }  // namespace

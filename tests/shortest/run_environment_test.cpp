@@ -18,8 +18,6 @@ using namespace test_support;
 
 namespace {
 
-const char* const OUTPUT_FILES[] = {"initial_graph.txt", "shortest.lp", "solution_graph.txt"};
-
 // The dynamic loader named in the binary's PT_INTERP header.
 std::string program_interpreter(const std::string& binary) {
   const std::string image = read_file(binary);
@@ -153,16 +151,9 @@ const std::vector<environment_case>& cases() {
   return all;
 }
 
-struct outputs {
-  run_result run;
-  std::vector<std::string> files;
-};
-
-outputs run_on_fixture(start how, const std::string& fixture, const temp_dir& out) {
+run_outputs run_on_fixture(start how, const std::string& fixture, const temp_dir& out) {
   how.options.cwd = (fs::path(TEST_DATA_DIR) / fixture).string();
-  outputs result{run_program(how.program, how.args, how.options), {}};
-  for (const char* name : OUTPUT_FILES) result.files.push_back(read_file(out.path() / name));
-  return result;
+  return run_reading_outputs(how.program, how.args, how.options, out.path());
 }
 
 class Environment : public ::testing::TestWithParam<environment_case> {};
@@ -171,11 +162,11 @@ TEST_P(Environment, RunsLikeAPlainRun) {
   const environment_case& c = GetParam();
   if (!c.under_sanitizer && SANITIZED_BUILD) GTEST_SKIP() << "the tool cannot run a sanitized binary";
   temp_dir plain_out, out;
-  const outputs plain =
+  const run_outputs plain =
       run_on_fixture({SHORTEST_BINARY, {"input/", plain_out.arg()}, {}}, c.fixture, plain_out);
   ASSERT_EQ(plain.run.status, 0);
 
-  const outputs run = run_on_fixture(c.make({"input/", out.arg()}), c.fixture, out);
+  const run_outputs run = run_on_fixture(c.make({"input/", out.arg()}), c.fixture, out);
   if (c.stdout_fails) {
     EXPECT_EQ(run.run.status, 2);
     if (c.stdout_empty) {

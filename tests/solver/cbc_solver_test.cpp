@@ -243,7 +243,7 @@ std::pair<std::string, std::string> solve_between_lines(IloCplex& cplex, const s
   });
 }
 
-TEST(SolveLog, CbcWritesToStandardErrorOnlyAndTheRootAlgorithmShows) {
+TEST(SolverLog, CbcWritesToStandardErrorOnlyAndTheRootAlgorithmShows) {
   solver_test::RandomModel m(3, 12, 20, 3);
   m.cplex.setParam(IloCplex::RootAlg, 3);
   const auto [out, err] = solve_between_lines(m.cplex, [] {}, [] {});
@@ -254,7 +254,7 @@ TEST(SolveLog, CbcWritesToStandardErrorOnlyAndTheRootAlgorithmShows) {
 }
 
 // Standard error closed for the solve: the log is dropped.
-TEST(SolveLog, NoStandardErrorDropsTheLog) {
+TEST(SolverLog, NoStandardErrorDropsTheLog) {
   solver_test::RandomModel m(3, 12, 20, 3);
   int saved_err = -1;
   const auto [out, err] = solve_between_lines(
@@ -273,7 +273,7 @@ TEST(SolveLog, NoStandardErrorDropsTheLog) {
 
 // With no descriptor free to keep standard output in, it cannot be pointed
 // elsewhere: the solve runs without its log.
-TEST(SolveLog, NoFreeDescriptorSolvesWithoutTheLog) {
+TEST(SolverLog, NoFreeDescriptorSolvesWithoutTheLog) {
 #ifdef SHORTEST_SANITIZE_BUILD
   GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
 #endif

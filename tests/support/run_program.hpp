@@ -1,6 +1,7 @@
 // Test support: run a program with arguments, capture its standard output,
 // discard its standard error (or start it with descriptors closed or an
-// environment of its own), and read or compare files.
+// environment of its own), and read or compare files, the output files of
+// a run among them.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +135,24 @@ inline std::string read_file(const std::filesystem::path& path) {
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The files a run writes into its output directory, in the order it
+// writes them.
+inline constexpr std::array<const char*, 3> OUTPUT_FILES = {"initial_graph.txt", "shortest.lp",
+                                                            "solution_graph.txt"};
+
+struct run_outputs {
+  run_result run;
+  std::vector<std::string> files;  // each of OUTPUT_FILES in the output directory; empty when missing
+};
+
+// Runs the program and reads the output files it left in out_dir.
+inline run_outputs run_reading_outputs(const std::string& program, const std::vector<std::string>& args,
+                                       const run_options& options, const std::filesystem::path& out_dir) {
+  run_outputs result{run_program(program, args, options), {}};
+  for (const char* name : OUTPUT_FILES) result.files.push_back(read_file(out_dir / name));
+  return result;
 }
 
 // A fresh empty directory under the system's temporary directory, removed

@@ -5,6 +5,7 @@
 //
 // With FAILING_ALLOCATION_REPORT=PATH the library writes what it saw to PATH
 // as the process ends, one "key value" line each:
+//   program P       the executable of the process that wrote the report
 //   allocations T   allocations made after main started
 //   failed N        the allocation it made fail (0: none did)
 //   move M          one line per move of descriptor 1 (dup2 onto it: where
@@ -16,7 +17,9 @@
 //                   new-handler installed
 // A test can so tell a run whose failure was injected from one that merely
 // ended well, and see that the solve's allocations all meet the handler
-// without having to fail each of them.
+// without having to fail each of them. Every process the library is
+// preloaded into writes its own report, a shell or a tool started beside
+// the program too; the program line tells the program's from theirs.
 //
 // Every way in is covered: the C functions, and every form of operator new,
 // since the C++ library and jemalloc serve operator new without malloc. A
@@ -25,6 +28,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,12 +125,19 @@ void write_report() {
   reported = true;
   const int fd = ::open(report_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  char text[512];
+  // readlink, unlike realpath, allocates nothing.
+  char program[PATH_MAX];
+  const ssize_t program_length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  program[std::max<ssize_t>(program_length, 0)] = '\0';
+  char text[PATH_MAX + 512];
   std::size_t length = 0;
-  const auto line = [&](const char* key, long value) {
-    const int n = std::snprintf(text + length, sizeof text - length, "%s %ld\n", key, value);
+  const auto add = [&](int n) {
     if (n > 0) length = std::min(sizeof text - 1, length + static_cast<std::size_t>(n));
   };
+  const auto line = [&](const char* key, long value) {
+    add(std::snprintf(text + length, sizeof text - length, "%s %ld\n", key, value));
+  };
+  add(std::snprintf(text, sizeof text, "program %s\n", program));
   line("allocations", count);
   line("failed", failed);
   for (int i = 0; i < move_count; ++i) line("move", moves[i]);

@@ -1,7 +1,10 @@
 // Preloaded into a run by the tests: write() returns 0, having written
 // nothing, as a misbehaving file system may. ZERO_WRITE=files makes the
 // writes to descriptors above 2 (the output files) return 0; ZERO_WRITE=all
-// makes every write do so, standard output and standard error included.
+// makes every call of write() do so, which is every write of the program's
+// own: the output files, its lines on standard output and its ERROR lines
+// on standard error. The C library's stdio (the solver's log, std::cerr)
+// writes through a write of its own that a preloaded one does not replace.
 
 #include <dlfcn.h>
 #include <unistd.h>
