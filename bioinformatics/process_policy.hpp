@@ -27,9 +27,9 @@ constexpr int EXIT_RUN_FAILED = 2;
 // From here on std::cout writes the program's lines to standard output
 // itself (write_all): the C library's stdout would retry a write that makes
 // no progress for ever. On a terminal each line is written as it ends, as
-// the C library's line buffering does; to a pipe or a file the lines are
-// held and written a buffer at a time. Once a write of it has failed,
-// nothing more is written to standard output.
+// the C library's line buffering does; to a pipe or a file what is held is
+// written when the buffer fills or is flushed (std::endl). Once a write of
+// it has failed, nothing more is written to standard output.
 void prepare();
 
 // Run last in main: writes out the program's lines. When standard output
